@@ -1,0 +1,209 @@
+// Bitboards over NW 64-bit words and the per-size geometry of a board.
+//
+// Invariants: point (col, row) is index row * width + col, held in bit index % 64 of
+// word index / 64. Every stored bitboard has no bit at or above width * height;
+// results that could carry such bits (shl) are masked by the caller or by neighbors().
+// Every scan runs in ascending index, which fixes all tie-breaks of the engine.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "check.h"
+
+namespace quovel {
+
+inline constexpr unsigned MIN_BOARD_SIZE = 4;
+inline constexpr unsigned MAX_BOARD_SIZE = 32;
+inline constexpr unsigned MAX_WORDS = 16;
+
+constexpr unsigned words_for_area(unsigned area) { return (area + 63) / 64; }
+
+[[noreturn]] inline void fail_index(unsigned len, unsigned index) {
+    fail_check("index out of bounds: the len is " + std::to_string(len) + " but the index is " +
+               std::to_string(index));
+}
+
+template <unsigned NW>
+struct Bitboard {
+    static_assert(NW >= 1 && NW <= MAX_WORDS);
+    std::array<uint64_t, NW> words{};
+
+    static constexpr unsigned word_of(unsigned index) {
+        unsigned word = index / 64;
+        if (word >= NW) [[unlikely]] fail_index(NW, word);
+        return word;
+    }
+
+    static constexpr Bitboard single(unsigned index) {
+        Bitboard bb;
+        bb.set(index);
+        return bb;
+    }
+    constexpr bool get(unsigned index) const { return (words[word_of(index)] >> (index % 64)) & 1; }
+    constexpr void set(unsigned index) { words[word_of(index)] |= uint64_t{1} << (index % 64); }
+    constexpr void clear(unsigned index) { words[word_of(index)] &= ~(uint64_t{1} << (index % 64)); }
+
+    constexpr Bitboard& operator&=(const Bitboard& o) {
+        for (unsigned k = 0; k < NW; ++k) words[k] &= o.words[k];
+        return *this;
+    }
+    constexpr Bitboard& operator|=(const Bitboard& o) {
+        for (unsigned k = 0; k < NW; ++k) words[k] |= o.words[k];
+        return *this;
+    }
+    // In-place AND-NOT: removes o's points.
+    constexpr Bitboard& remove(const Bitboard& o) {
+        for (unsigned k = 0; k < NW; ++k) words[k] &= ~o.words[k];
+        return *this;
+    }
+    friend constexpr Bitboard operator&(Bitboard a, const Bitboard& b) { return a &= b; }
+    friend constexpr Bitboard operator|(Bitboard a, const Bitboard& b) { return a |= b; }
+    friend constexpr Bitboard and_not(Bitboard a, const Bitboard& b) { return a.remove(b); }
+    friend constexpr bool operator==(const Bitboard&, const Bitboard&) = default;
+
+    constexpr bool empty() const {
+        uint64_t any = 0;
+        for (unsigned k = 0; k < NW; ++k) any |= words[k];
+        return any == 0;
+    }
+    constexpr bool intersects(const Bitboard& o) const {
+        uint64_t any = 0;
+        for (unsigned k = 0; k < NW; ++k) any |= words[k] & o.words[k];
+        return any != 0;
+    }
+    constexpr unsigned count_ones() const {
+        unsigned n = 0;
+        for (unsigned k = 0; k < NW; ++k) n += std::popcount(words[k]);
+        return n;
+    }
+    constexpr std::optional<unsigned> lowest_index() const {
+        for (unsigned k = 0; k < NW; ++k)
+            if (words[k] != 0) return k * 64 + std::countr_zero(words[k]);
+        return std::nullopt;
+    }
+
+    // Calls visit(index) for every set point in ascending index.
+    template <typename Visit>
+    constexpr void for_each(Visit&& visit) const {
+        for (unsigned k = 0; k < NW; ++k)
+            for (uint64_t w = words[k]; w != 0; w &= w - 1) visit(k * 64 + std::countr_zero(w));
+    }
+
+    // Moves every point from index i to i + n; bits past the last word are lost.
+    constexpr Bitboard shl(unsigned n) const {
+        if (n == 0) return *this;
+        Bitboard r;
+        if (n >= 64 * NW) return r;
+        const unsigned q = n / 64, s = n % 64;
+        for (unsigned d = q; d < NW; ++d) {
+            const unsigned k = d - q;
+            if (s == 0) {
+                r.words[d] = words[k];
+            } else {
+                r.words[d] = words[k] << s;
+                if (k > 0) r.words[d] |= words[k - 1] >> (64 - s);
+            }
+        }
+        return r;
+    }
+    // Moves every point from index i to i - n; bits below index 0 are lost.
+    constexpr Bitboard shr(unsigned n) const {
+        if (n == 0) return *this;
+        Bitboard r;
+        if (n >= 64 * NW) return r;
+        const unsigned q = n / 64, s = n % 64;
+        for (unsigned d = 0; d + q < NW; ++d) {
+            const unsigned k = d + q;
+            if (s == 0) {
+                r.words[d] = words[k];
+            } else {
+                r.words[d] = words[k] >> s;
+                if (k + 1 < NW) r.words[d] |= words[k + 1] << (64 - s);
+            }
+        }
+        return r;
+    }
+};
+
+template <unsigned NW>
+struct BoardGeometry {
+    Bitboard<NW> board_mask;
+    Bitboard<NW> east_mask;  // without column 0: goes with shifts towards higher indices
+    Bitboard<NW> west_mask;  // without the last column: goes with shifts towards lower indices
+    uint16_t area = 0;
+    uint8_t width = 0;
+    uint8_t height = 0;
+
+    static BoardGeometry create(uint8_t width, uint8_t height);
+
+    // Points 4-adjacent to some point of bb, on the board. bb's own points stay only
+    // where they touch another point of bb.
+    constexpr Bitboard<NW> neighbors(const Bitboard<NW>& bb) const {
+        Bitboard<NW> r;
+        const unsigned w = width;
+        // Every shift here is by 1 or by the width (< 64): a carry between adjacent words.
+        for (unsigned k = 0; k < NW; ++k) {
+            uint64_t up = bb.words[k] << w, down = bb.words[k] >> w;
+            uint64_t right = bb.words[k] << 1, left = bb.words[k] >> 1;
+            if (k > 0) {
+                up |= bb.words[k - 1] >> (64 - w);
+                right |= bb.words[k - 1] >> 63;
+            }
+            if (k + 1 < NW) {
+                down |= bb.words[k + 1] << (64 - w);
+                left |= bb.words[k + 1] << 63;
+            }
+            r.words[k] = board_mask.words[k] &
+                         (up | down | (right & east_mask.words[k]) | (left & west_mask.words[k]));
+        }
+        return r;
+    }
+};
+
+inline void check_board_size(unsigned nw, unsigned width, unsigned height) {
+    QUOVEL_CHECK(width >= MIN_BOARD_SIZE && width <= MAX_BOARD_SIZE,
+                 "Board width must be between " + std::to_string(MIN_BOARD_SIZE) + " and " +
+                     std::to_string(MAX_BOARD_SIZE));
+    QUOVEL_CHECK(height >= MIN_BOARD_SIZE && height <= MAX_BOARD_SIZE,
+                 "Board height must be between " + std::to_string(MIN_BOARD_SIZE) + " and " +
+                     std::to_string(MAX_BOARD_SIZE));
+    const unsigned need = words_for_area(width * height);
+    QUOVEL_CHECK(need == nw, "NW=" + std::to_string(nw) + " does not match board " +
+                                 std::to_string(width) + "x" + std::to_string(height) + " (need " +
+                                 std::to_string(need) + ")");
+}
+
+template <unsigned NW>
+BoardGeometry<NW> BoardGeometry<NW>::create(uint8_t width, uint8_t height) {
+    check_board_size(NW, width, height);
+    BoardGeometry g;
+    g.area = uint16_t(unsigned(width) * height);
+    g.width = width;
+    g.height = height;
+    for (unsigned i = 0; i < g.area; ++i) g.board_mask.set(i);
+    g.east_mask = g.board_mask;
+    g.west_mask = g.board_mask;
+    for (unsigned r = 0; r < height; ++r) {
+        g.east_mask.clear(r * width);
+        g.west_mask.clear(r * width + width - 1);
+    }
+    return g;
+}
+
+// The points of `within` 4-connected through `within` to `seed`.
+template <unsigned NW>
+constexpr Bitboard<NW> flood_fill(const Bitboard<NW>& seed, const Bitboard<NW>& within,
+                                  const BoardGeometry<NW>& geometry) {
+    Bitboard<NW> g = seed & within;
+    for (;;) {
+        Bitboard<NW> next = within & (g | geometry.neighbors(g));
+        if (next == g) return g;
+        g = next;
+    }
+}
+
+}  // namespace quovel
