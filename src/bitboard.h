@@ -139,6 +139,7 @@ struct BoardGeometry {
     uint8_t height = 0;
 
     static BoardGeometry create(uint8_t width, uint8_t height);
+    friend constexpr bool operator==(const BoardGeometry&, const BoardGeometry&) = default;
 
     // Points 4-adjacent to some point of bb, on the board. bb's own points stay only
     // where they touch another point of bb.

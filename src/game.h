@@ -1,0 +1,331 @@
+// The state of one game on a board of NW words, with its construction.
+//
+// Invariants: history.size() is the move count; board and geometry share width and
+// height; position_history is present exactly when superko is on and counts one
+// occurrence per position reached (the start included), so a take-back removes exactly
+// what its move added; outcome is set exactly when is_over; consecutive_passes is 0, 1
+// or 2, and 2 only in a finished game.
+//
+// Rule violations are results: make_move, unmake_move and is_legal_move answer false and
+// leave the game unchanged. Legality, moves and take-backs allocate nothing beyond the
+// growth of the history and of the position history.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "bitboard.h"
+#include "board.h"
+#include "move.h"
+#include "outcome.h"
+#include "player.h"
+#include "position.h"
+#include "position_hash.h"
+#include "position_history.h"
+#include "score.h"
+#include "superko.h"
+
+namespace quovel {
+
+inline constexpr float DEFAULT_KOMI = 7.5f;
+
+template <unsigned NW>
+struct UndoRecord {
+    Move move;
+    Bitboard<NW> captured;  // opponent stones the move removed
+    std::optional<Position> prev_ko_point;
+    friend bool operator==(const UndoRecord&, const UndoRecord&) = default;
+};
+
+template <unsigned NW>
+struct Game {
+    std::vector<UndoRecord<NW>> history;
+    Board<NW> board;
+    BoardGeometry<NW> geometry;
+    std::optional<PositionHistory> position_history;
+    float komi = DEFAULT_KOMI;
+    uint16_t min_moves_before_pass_possible = 0;
+    uint16_t max_moves = 0;
+    bool is_over = false;
+    std::optional<Position> ko_point;
+    bool superko = false;
+    Player turn = Player::Black;
+    OptionalOutcome outcome = OptionalOutcome::None;
+    uint8_t consecutive_passes = 0;
+
+    static Game with_options(uint8_t width, uint8_t height, float komi,
+                             uint16_t min_moves_before_pass_possible, uint16_t max_moves,
+                             bool superko);
+    // The default game of a size: komi 7.5, passes after area / 2 moves, at most
+    // 3 * area moves, superko on.
+    static Game create(uint8_t width, uint8_t height);
+    Game clone() const { return *this; }
+
+    size_t move_count() const { return history.size(); }
+    Bitboard<NW> empty_points() const { return and_not(geometry.board_mask, board.black | board.white); }
+
+    bool adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>& opponent_stones,
+                              const Bitboard<NW>& empty) const;
+    bool check_superko(unsigned point, Player player) const {
+        return would_repeat_position(board, geometry, point, player,
+                                     position_history ? &*position_history : nullptr);
+    }
+    bool is_illegal_placement(unsigned point, Player player) const;
+    bool is_legal_move(const Move& move) const;
+
+    // The points where the side to move may place, ko point and superko included.
+    Bitboard<NW> legal_placements() const;
+    // Calls visit(index) for every legal placement in ascending index and answers
+    // whether a pass is legal too.
+    template <typename Visit>
+    bool for_each_legal_move(Visit&& visit) const;
+    std::vector<Move> legal_moves() const;
+
+    ScorePair score() const { return score_board(board, geometry, komi); }
+    bool make_move(const Move& move);
+    bool unmake_move();
+
+    friend bool operator==(const Game&, const Game&) = default;
+
+private:
+    bool pass_rule_allows(bool has_legal_placement) const {
+        return !has_legal_placement || history.size() >= min_moves_before_pass_possible;
+    }
+    void end_game();
+};
+
+template <unsigned NW>
+Game<NW> Game<NW>::with_options(uint8_t width, uint8_t height, float komi,
+                                uint16_t min_moves_before_pass_possible, uint16_t max_moves,
+                                bool superko) {
+    Game g;
+    g.board = Board<NW>::create(width, height);
+    if (superko) {
+        g.position_history.emplace();
+        g.position_history->add(compute_position_hash(g.board, Player::Black));
+    }
+    g.geometry = BoardGeometry<NW>::create(width, height);
+    g.komi = komi;
+    g.min_moves_before_pass_possible = min_moves_before_pass_possible;
+    g.max_moves = max_moves;
+    g.superko = superko;
+    return g;
+}
+
+template <unsigned NW>
+Game<NW> Game<NW>::create(uint8_t width, uint8_t height) {
+    check_board_size(NW, width, height);
+    const unsigned area = unsigned(width) * height;
+    return with_options(width, height, DEFAULT_KOMI, uint16_t(area / 2), uint16_t(3 * area), true);
+}
+
+// True when some opponent group holding a candidate has no liberty among `empty`.
+template <unsigned NW>
+bool Game<NW>::adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>& opponent_stones,
+                                    const Bitboard<NW>& empty) const {
+    while (auto seed = candidates.lowest_index()) {
+        const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent_stones, geometry);
+        if (!geometry.neighbors(group).intersects(empty)) return true;
+        candidates.remove(group);
+    }
+    return false;
+}
+
+template <unsigned NW>
+bool Game<NW>::is_illegal_placement(unsigned point, Player player) const {
+    const auto stone = Bitboard<NW>::single(point);
+    const bool black = is_black(player);
+    const auto own = (black ? board.black : board.white) | stone;
+    const auto& opponent = black ? board.white : board.black;
+    const auto empty = and_not(geometry.board_mask, own | opponent);
+    const auto stone_neighbors = geometry.neighbors(stone);
+    // Only opponent groups touching the placed stone can be captured by it.
+    const auto candidates = stone_neighbors & opponent;
+
+    bool keeps_liberty = stone_neighbors.intersects(empty);
+    if (!keeps_liberty) {
+        const auto merged = flood_fill(stone, own, geometry);
+        keeps_liberty = geometry.neighbors(merged).intersects(empty);
+    }
+    if (keeps_liberty) {
+        if (!superko || candidates.empty()) return false;
+        if (!adj_opp_has_captures(candidates, opponent, empty)) return false;
+        return check_superko(point, player);
+    }
+    if (!adj_opp_has_captures(candidates, opponent, empty)) return true;  // suicide
+    return superko && check_superko(point, player);
+}
+
+template <unsigned NW>
+bool Game<NW>::is_legal_move(const Move& move) const {
+    if (is_over) return false;
+    if (move.is_pass()) {
+        if (history.size() >= min_moves_before_pass_possible) return true;
+        bool any_legal = false;
+        auto empty = empty_points();
+        if (ko_point) empty.clear(ko_point->index(geometry.width));
+        empty.for_each([&](unsigned i) {
+            if (!any_legal && !is_illegal_placement(i, turn)) any_legal = true;
+        });
+        return !any_legal;
+    }
+    const Position p = move.position;
+    if (p.col >= board.width || p.row >= board.height) return false;
+    const unsigned point = p.index(board.width);
+    if (board.black.get(point) || board.white.get(point)) return false;
+    if (ko_point && *ko_point == p) return false;
+    return !is_illegal_placement(point, turn);
+}
+
+// Same answers as is_illegal_placement point by point, from one scan of the groups: a
+// point with an empty neighbour, or next to an own group with another liberty, is never
+// suicide; a point captures exactly when it is the only liberty of an opponent group.
+template <unsigned NW>
+Bitboard<NW> Game<NW>::legal_placements() const {
+    if (is_over) return {};
+    const auto empty = empty_points();
+    auto playable = empty;
+    if (ko_point) playable.clear(ko_point->index(geometry.width));
+    const bool black = is_black(turn);
+    const auto& own = black ? board.black : board.white;
+    const auto& opponent = black ? board.white : board.black;
+
+    auto safe = geometry.neighbors(empty) & playable;  // has an empty neighbour
+    const auto crowded = and_not(playable, safe);
+    const bool need_captures = superko ? playable.intersects(geometry.neighbors(opponent)) : !crowded.empty();
+
+    Bitboard<NW> capture_points;
+    if (need_captures) {
+        auto pending = opponent & geometry.neighbors(empty);
+        while (auto seed = pending.lowest_index()) {
+            const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent, geometry);
+            const auto liberties = geometry.neighbors(group) & empty;
+            if (liberties.count_ones() == 1) capture_points |= liberties;
+            pending.remove(group);
+        }
+    }
+    if (!crowded.empty()) {
+        auto pending = own & geometry.neighbors(crowded);
+        while (auto seed = pending.lowest_index()) {
+            const auto group = flood_fill(Bitboard<NW>::single(*seed), own, geometry);
+            const auto liberties = geometry.neighbors(group) & empty;
+            if (liberties.count_ones() >= 2) safe |= liberties & crowded;
+            pending.remove(group);
+        }
+    }
+    auto legal = (safe | capture_points) & playable;
+    if (superko && position_history) {
+        (legal & capture_points).for_each([&](unsigned i) {
+            if (check_superko(i, turn)) legal.clear(i);
+        });
+    }
+    return legal;
+}
+
+template <unsigned NW>
+template <typename Visit>
+bool Game<NW>::for_each_legal_move(Visit&& visit) const {
+    if (is_over) return false;
+    const auto legal = legal_placements();
+    legal.for_each(visit);
+    return pass_rule_allows(!legal.empty());
+}
+
+template <unsigned NW>
+std::vector<Move> Game<NW>::legal_moves() const {
+    std::vector<Move> moves;
+    if (is_over) return moves;
+    const auto legal = legal_placements();
+    const bool pass = pass_rule_allows(!legal.empty());
+    // One allocation of exactly the size needed.
+    moves.reserve(legal.count_ones() + pass);
+    legal.for_each([&](unsigned i) { moves.push_back(Move::place(Position::from_index(i, geometry.width))); });
+    if (pass) moves.push_back(Move::pass());
+    return moves;
+}
+
+template <unsigned NW>
+void Game<NW>::end_game() {
+    is_over = true;
+    outcome = some(decide_outcome(score()));
+}
+
+template <unsigned NW>
+bool Game<NW>::make_move(const Move& move) {
+    if (!is_legal_move(move)) return false;
+    const auto prev_ko_point = ko_point;
+    ko_point.reset();
+    Bitboard<NW> captured;
+    if (move.is_pass()) {
+        if (++consecutive_passes >= 2) end_game();
+    } else {
+        consecutive_passes = 0;
+        const unsigned point = move.position.index(board.width);
+        const auto stone = Bitboard<NW>::single(point);
+        const bool black = is_black(turn);
+        auto& own = black ? board.black : board.white;
+        auto& opponent = black ? board.white : board.black;
+        own |= stone;
+        auto candidates = geometry.neighbors(stone) & opponent;
+        unsigned captured_count = 0, last_seed = 0;
+        auto empty = empty_points();
+        while (auto seed = candidates.lowest_index()) {
+            const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent, geometry);
+            if (!geometry.neighbors(group).intersects(empty)) {
+                empty |= group;
+                opponent.remove(group);
+                captured |= group;
+                captured_count += group.count_ones();
+                last_seed = *seed;
+            }
+            candidates.remove(group);
+        }
+        if (captured_count == 1) {
+            const auto around = geometry.neighbors(stone);
+            if (!around.intersects(own) && (around & empty).count_ones() == 1)
+                ko_point = Position::from_index(last_seed, board.width);
+        }
+    }
+    history.push_back(UndoRecord<NW>{move, captured, prev_ko_point});
+    turn = opponent(turn);
+    if (position_history) position_history->add(compute_position_hash(board, turn));
+    if (!is_over && history.size() >= max_moves) end_game();
+    return true;
+}
+
+template <unsigned NW>
+bool Game<NW>::unmake_move() {
+    if (history.empty()) return false;
+    const UndoRecord<NW> record = history.back();
+    history.pop_back();
+    if (position_history) position_history->remove(compute_position_hash(board, turn));
+    const Player to_move_at_call = turn;
+    turn = opponent(turn);
+    ko_point = record.prev_ko_point;
+    if (!record.move.is_pass()) {
+        const unsigned point = record.move.position.index(board.width);
+        board.black.clear(point);
+        board.white.clear(point);
+        // The captured stones were the side to move's; clear them from the other colour
+        // first so that an edited board never holds a point in both.
+        auto& owner = is_black(to_move_at_call) ? board.black : board.white;
+        auto& other = is_black(to_move_at_call) ? board.white : board.black;
+        other.remove(record.captured);
+        owner |= record.captured;
+    }
+    // The count before the taken-back move: a pass directly before it left one pass.
+    consecutive_passes = !history.empty() && history.back().move.is_pass() ? 1 : 0;
+    is_over = false;
+    outcome = OptionalOutcome::None;
+    return true;
+}
+
+#define QUOVEL_FOR_EACH_WORD_COUNT(X) \
+    X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16)
+
+#define QUOVEL_EXTERN_GAME(NW) extern template struct Game<NW>;
+QUOVEL_FOR_EACH_WORD_COUNT(QUOVEL_EXTERN_GAME)
+#undef QUOVEL_EXTERN_GAME
+
+}  // namespace quovel
