@@ -364,3 +364,41 @@ TEST(LegalMoves, Listing) {
     auto free_pass = Game4::with_options(4, 4, 0, 0, 100, false);
     EXPECT_EQ(free_pass.legal_moves().back(), Move::pass());
 }
+
+TEST(Superko, RepetitionThroughEditedBoards) {
+    // Passes are free and superko is on; the same board with White to move is reached
+    // once by play and once more by an edit, so White's capture at (1,0) repeats it.
+    auto g = Game4::with_options(4, 4, 7.5f, 0, 100, true);
+    play_all(g, {place(3, 3), place(0, 1), Move::pass(), place(1, 0)});
+    g.board.white.clear(1);
+    g.board.black.set(0);
+    ASSERT_TRUE(g.make_move(Move::pass()));
+    const auto before = g;
+    EXPECT_FALSE(g.make_move(place(1, 0)));
+    EXPECT_EQ(g, before);
+
+    auto off = Game4::with_options(4, 4, 7.5f, 0, 100, false);
+    play_all(off, {place(3, 3), place(0, 1), Move::pass(), place(1, 0)});
+    off.board.white.clear(1);
+    off.board.black.set(0);
+    ASSERT_TRUE(off.make_move(Move::pass()));
+    EXPECT_TRUE(off.make_move(place(1, 0)));
+
+    // The same stones written by hand were never reached with White to move: legal.
+    auto fresh = Game4::with_options(4, 4, 7.5f, 0, 100, true);
+    put(fresh, Player::White, {{0, 1}, {1, 0}});
+    put(fresh, Player::Black, {{3, 3}});
+    ASSERT_TRUE(fresh.make_move(Move::pass()));
+    fresh.board.white.clear(1);
+    fresh.board.black.set(0);
+    EXPECT_TRUE(fresh.make_move(place(1, 0)));
+}
+
+TEST(Superko, TakeBackKeepsAPositionReachedEarlier) {
+    auto g = Game4::with_options(4, 4, 7.5f, 0, 100, true);
+    play_all(g, {place(3, 3), place(0, 1), Move::pass(), place(1, 0), Move::pass(), Move::pass()});
+    ASSERT_TRUE(g.unmake_move());
+    g.board.white.clear(1);
+    g.board.black.set(0);
+    EXPECT_FALSE(g.is_legal_move(place(1, 0)));
+}
