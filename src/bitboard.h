@@ -143,7 +143,7 @@ struct BoardGeometry {
 
     // Points 4-adjacent to some point of bb, on the board. bb's own points stay only
     // where they touch another point of bb.
-    constexpr Bitboard<NW> neighbors(const Bitboard<NW>& bb) const {
+    [[gnu::always_inline]] constexpr Bitboard<NW> neighbors(const Bitboard<NW>& bb) const {
         Bitboard<NW> r;
         const unsigned w = width;
         // Every shift here is by 1 or by the width (< 64): a carry between adjacent words.
