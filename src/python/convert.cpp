@@ -1,0 +1,92 @@
+#include "convert.h"
+
+#include <climits>
+
+namespace quovel::python {
+namespace {
+
+constexpr const char* int8_range_message = "out of range integral type conversion attempted";
+
+bool is_numpy_bool_type(PyTypeObject* type) {
+    Ref name = Ref::steal(PyType_GetName(type));
+    if (!name) return false;
+    if (!PyUnicode_EqualToUTF8(name.get(), "bool_") && !PyUnicode_EqualToUTF8(name.get(), "bool")) return false;
+    Ref module = Ref::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
+    if (!module) {
+        PyErr_Clear();
+        return false;
+    }
+    return PyUnicode_Check(module.get()) && PyUnicode_EqualToUTF8(module.get(), "numpy");
+}
+
+}  // namespace
+
+bool conversion_failed(const char* name) {
+    PyObject* error = PyErr_GetRaisedException();
+    if (is_internal_error(error)) {
+        raise_nested_internal_error(error);
+        return false;
+    }
+    if (error == nullptr || !Py_IS_TYPE(error, reinterpret_cast<PyTypeObject*>(PyExc_TypeError))) {
+        PyErr_SetRaisedException(error);
+        return false;
+    }
+    Ref replaced = Ref::steal(error);
+    Ref message = Ref::steal(PyUnicode_FromFormat("argument '%s': %S", name, replaced.get()));
+    if (!message) return false;
+    Ref rewrapped = Ref::steal(PyObject_CallOneArg(PyExc_TypeError, message.get()));
+    if (!rewrapped) return false;
+    PyException_SetCause(rewrapped.get(), PyException_GetCause(replaced.get()));
+    PyErr_SetRaisedException(rewrapped.release());
+    return false;
+}
+
+bool load_uint64_slow(PyObject* object, const char* name, uint64_t& out) {
+    Ref index = Ref::steal(PyNumber_Index(object));
+    if (!index) return conversion_failed(name);
+    const unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
+    if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return conversion_failed(name);
+    out = value;
+    return true;
+}
+
+bool load_int8(PyObject* object, const char* name, int8_t& out) {
+    Ref index = Ref::steal(PyNumber_Index(object));
+    if (!index) return conversion_failed(name);
+    int overflow = 0;
+    const long value = PyLong_AsLongAndOverflow(index.get(), &overflow);
+    if (value == -1 && PyErr_Occurred()) return conversion_failed(name);
+    if (overflow != 0 || value < INT8_MIN || value > INT8_MAX) {
+        PyErr_SetString(PyExc_OverflowError, int8_range_message);
+        return false;
+    }
+    out = int8_t(value);
+    return true;
+}
+
+bool load_double_slow(PyObject* object, const char* name, double& out) {
+    const double value = PyFloat_AsDouble(object);
+    if (value == -1.0 && PyErr_Occurred()) return conversion_failed(name);
+    out = value;
+    return true;
+}
+
+bool load_bool_slow(PyObject* object, const char* name, bool& out) {
+    PyTypeObject* type = Py_TYPE(object);
+    if (!is_numpy_bool_type(type)) {
+        if (PyErr_Occurred()) return conversion_failed(name);
+        set_not_instance_error(object, "bool");
+        return conversion_failed(name);
+    }
+    inquiry truth = type->tp_as_number != nullptr ? type->tp_as_number->nb_bool : nullptr;
+    if (truth == nullptr) {
+        PyErr_Format(PyExc_TypeError, "object of type '%S' does not define a '__bool__' conversion", type);
+        return conversion_failed(name);
+    }
+    const int value = truth(object);
+    if (value < 0) return conversion_failed(name);
+    out = value != 0;
+    return true;
+}
+
+}  // namespace quovel::python
