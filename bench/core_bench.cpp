@@ -1,11 +1,12 @@
 // Prints the speed of the rules core: random playouts, single legality checks and
 // make/take-back pairs, on 9x9 and 19x19 with superko on and off.
 //
-// usage: core_bench [seconds per figure, default 1]
+// usage: core_bench [seconds per figure, default 1] [only: 9off, 9on, 19off or 19on]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game.h"
@@ -92,8 +93,9 @@ void run(uint8_t size, bool superko, double budget) {
 
 int main(int argc, char** argv) {
     const double budget = argc > 1 ? std::atof(argv[1]) : 1.0;
-    run<2>(9, false, budget);
-    run<2>(9, true, budget);
-    run<6>(19, false, budget);
-    run<6>(19, true, budget);
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "9off") run<2>(9, false, budget);
+    if (only.empty() || only == "9on") run<2>(9, true, budget);
+    if (only.empty() || only == "19off") run<6>(19, false, budget);
+    if (only.empty() || only == "19on") run<6>(19, true, budget);
 }

@@ -139,29 +139,38 @@ struct BoardGeometry {
     uint8_t height = 0;
 
     static BoardGeometry create(uint8_t width, uint8_t height);
+
+    // Points with at least two of their 4-neighbours in `set`.
+    constexpr Bitboard<NW> with_two_neighbors_in(const Bitboard<NW>& set) const {
+        const auto up = set.shr(width), down = set.shl(width) & board_mask;
+        const auto right = set.shr(1) & west_mask, left = set.shl(1) & east_mask;
+        return (up & down) | (left & right) | ((up | down) & (left | right));
+    }
     friend constexpr bool operator==(const BoardGeometry&, const BoardGeometry&) = default;
 
     // Points 4-adjacent to some point of bb, on the board. bb's own points stay only
     // where they touch another point of bb.
     [[gnu::always_inline]] constexpr Bitboard<NW> neighbors(const Bitboard<NW>& bb) const {
         Bitboard<NW> r;
-        const unsigned w = width;
-        // Every shift here is by 1 or by the width (< 64): a carry between adjacent words.
-        for (unsigned k = 0; k < NW; ++k) {
-            uint64_t up = bb.words[k] << w, down = bb.words[k] >> w;
-            uint64_t right = bb.words[k] << 1, left = bb.words[k] >> 1;
-            if (k > 0) {
-                up |= bb.words[k - 1] >> (64 - w);
-                right |= bb.words[k - 1] >> 63;
-            }
-            if (k + 1 < NW) {
-                down |= bb.words[k + 1] << (64 - w);
-                left |= bb.words[k + 1] << 63;
-            }
-            r.words[k] = board_mask.words[k] &
-                         (up | down | (right & east_mask.words[k]) | (left & west_mask.words[k]));
-        }
+        for (unsigned k = 0; k < NW; ++k) r.words[k] = neighbors_word(bb, k);
         return r;
+    }
+
+    // Word k of neighbors(bb). Every shift is by 1 or by the width (< 64), so only the
+    // adjacent words carry into word k.
+    [[gnu::always_inline]] constexpr uint64_t neighbors_word(const Bitboard<NW>& bb, unsigned k) const {
+        const unsigned w = width;
+        uint64_t up = bb.words[k] << w, down = bb.words[k] >> w;
+        uint64_t right = bb.words[k] << 1, left = bb.words[k] >> 1;
+        if (k > 0) {
+            up |= bb.words[k - 1] >> (64 - w);
+            right |= bb.words[k - 1] >> 63;
+        }
+        if (k + 1 < NW) {
+            down |= bb.words[k + 1] << (64 - w);
+            left |= bb.words[k + 1] << 63;
+        }
+        return board_mask.words[k] & (up | down | (right & east_mask.words[k]) | (left & west_mask.words[k]));
     }
 };
 
@@ -195,15 +204,33 @@ BoardGeometry<NW> BoardGeometry<NW>::create(uint8_t width, uint8_t height) {
     return g;
 }
 
-// The points of `within` 4-connected through `within` to `seed`.
+// The points of `within` 4-connected through `within` to `seed`. The group grows in
+// sweeps over the words it occupies and their two neighbours only, each word taking up
+// the growth of the words already swept; it stops after a sweep that adds nothing.
 template <unsigned NW>
 constexpr Bitboard<NW> flood_fill(const Bitboard<NW>& seed, const Bitboard<NW>& within,
                                   const BoardGeometry<NW>& geometry) {
     Bitboard<NW> g = seed & within;
+    unsigned lo = 0, hi = NW;
+    for (unsigned k = 0; k < NW; ++k)
+        if (g.words[k] != 0) {
+            if (hi == NW) lo = k;
+            hi = k;
+        }
+    if (hi == NW) return g;
     for (;;) {
-        Bitboard<NW> next = within & (g | geometry.neighbors(g));
-        if (next == g) return g;
-        g = next;
+        const unsigned from = lo > 0 ? lo - 1 : 0, to = hi + 1 < NW ? hi + 1 : NW - 1;
+        bool changed = false;
+        for (unsigned k = from; k <= to; ++k) {
+            const uint64_t grown = within.words[k] & (g.words[k] | geometry.neighbors_word(g, k));
+            if (grown != g.words[k]) {
+                g.words[k] = grown;
+                changed = true;
+                lo = k < lo ? k : lo;
+                hi = k > hi ? k : hi;
+            }
+        }
+        if (!changed) return g;
     }
 }
 

@@ -93,6 +93,14 @@ private:
         return !has_legal_placement || history.size() >= min_moves_before_pass_possible;
     }
     void end_game();
+    // Whether the own group through `stone` (already in `own`) has a point of `empty` next
+    // to it; an adjacent own stone with an empty neighbour answers without growing the group.
+    bool group_has_liberty(const Bitboard<NW>& stone, const Bitboard<NW>& own, const Bitboard<NW>& empty) const {
+        const auto own_neighbors = geometry.neighbors(stone) & own;
+        if (own_neighbors.empty()) return false;
+        if (geometry.neighbors(own_neighbors).intersects(empty)) return true;
+        return geometry.neighbors(flood_fill(stone, own, geometry)).intersects(empty);
+    }
 };
 
 template <unsigned NW>
@@ -125,7 +133,12 @@ template <unsigned NW>
 bool Game<NW>::adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>& opponent_stones,
                                     const Bitboard<NW>& empty) const {
     while (auto seed = candidates.lowest_index()) {
-        const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent_stones, geometry);
+        const auto single = Bitboard<NW>::single(*seed);
+        if (geometry.neighbors(single).intersects(empty)) {
+            candidates.remove(single);  // its group has a liberty
+            continue;
+        }
+        const auto group = flood_fill(single, opponent_stones, geometry);
         if (!geometry.neighbors(group).intersects(empty)) return true;
         candidates.remove(group);
     }
@@ -143,11 +156,7 @@ bool Game<NW>::is_illegal_placement(unsigned point, Player player) const {
     // Only opponent groups touching the placed stone can be captured by it.
     const auto candidates = stone_neighbors & opponent;
 
-    bool keeps_liberty = stone_neighbors.intersects(empty);
-    if (!keeps_liberty) {
-        const auto merged = flood_fill(stone, own, geometry);
-        keeps_liberty = geometry.neighbors(merged).intersects(empty);
-    }
+    const bool keeps_liberty = stone_neighbors.intersects(empty) || group_has_liberty(stone, own, empty);
     if (keeps_liberty) {
         if (!superko || candidates.empty()) return false;
         if (!adj_opp_has_captures(candidates, opponent, empty)) return false;
@@ -193,11 +202,15 @@ Bitboard<NW> Game<NW>::legal_placements() const {
 
     auto safe = geometry.neighbors(empty) & playable;  // has an empty neighbour
     const auto crowded = and_not(playable, safe);
-    const bool need_captures = superko ? playable.intersects(geometry.neighbors(opponent)) : !crowded.empty();
+    // A stone with two empty neighbours puts its whole group beyond capture and suicide.
+    const auto rich = geometry.with_two_neighbors_in(empty);
 
+    // Only an opponent group with one liberty can be captured, at that liberty. Without
+    // superko only the crowded points need to know; with it every capture is checked.
     Bitboard<NW> capture_points;
-    if (need_captures) {
-        auto pending = opponent & geometry.neighbors(empty);
+    auto pending = opponent & geometry.neighbors(superko ? playable : crowded);
+    if (!pending.empty()) {
+        pending.remove(flood_fill(pending & rich, opponent, geometry));
         while (auto seed = pending.lowest_index()) {
             const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent, geometry);
             const auto liberties = geometry.neighbors(group) & empty;
@@ -205,13 +218,17 @@ Bitboard<NW> Game<NW>::legal_placements() const {
             pending.remove(group);
         }
     }
+    // A crowded point is no suicide next to an own group with another liberty.
     if (!crowded.empty()) {
-        auto pending = own & geometry.neighbors(crowded);
-        while (auto seed = pending.lowest_index()) {
+        auto own_pending = own & geometry.neighbors(crowded);
+        const auto rich_groups = flood_fill(own_pending & rich, own, geometry);
+        safe |= geometry.neighbors(rich_groups) & crowded;
+        own_pending.remove(rich_groups);
+        while (auto seed = own_pending.lowest_index()) {
             const auto group = flood_fill(Bitboard<NW>::single(*seed), own, geometry);
             const auto liberties = geometry.neighbors(group) & empty;
             if (liberties.count_ones() >= 2) safe |= liberties & crowded;
-            pending.remove(group);
+            own_pending.remove(group);
         }
     }
     auto legal = (safe | capture_points) & playable;
@@ -251,45 +268,65 @@ void Game<NW>::end_game() {
     outcome = some(decide_outcome(score()));
 }
 
+// A placement is judged and played in one pass on a copy of the board: the captures it
+// finds are those of the capture test, its suicide test is the placement test's, and
+// with superko the hash it checks is the one it then stores.
 template <unsigned NW>
 bool Game<NW>::make_move(const Move& move) {
-    if (!is_legal_move(move)) return false;
-    const auto prev_ko_point = ko_point;
-    ko_point.reset();
-    Bitboard<NW> captured;
     if (move.is_pass()) {
+        if (!is_legal_move(move)) return false;
+        history.push_back(UndoRecord<NW>{move, {}, ko_point});
+        ko_point.reset();
         if (++consecutive_passes >= 2) end_game();
+        turn = opponent(turn);
+        if (position_history) position_history->add(compute_position_hash(board, turn));
     } else {
-        consecutive_passes = 0;
-        const unsigned point = move.position.index(board.width);
+        if (is_over) return false;
+        const Position p = move.position;
+        if (p.col >= board.width || p.row >= board.height) return false;
+        const unsigned point = p.index(board.width);
+        if (board.black.get(point) || board.white.get(point)) return false;
+        if (ko_point && *ko_point == p) return false;
+
+        Board<NW> next = board;
         const auto stone = Bitboard<NW>::single(point);
         const bool black = is_black(turn);
-        auto& own = black ? board.black : board.white;
-        auto& opponent = black ? board.white : board.black;
+        auto& own = black ? next.black : next.white;
+        auto& opponent_stones = black ? next.white : next.black;
         own |= stone;
-        auto candidates = geometry.neighbors(stone) & opponent;
+        auto empty = and_not(geometry.board_mask, next.black | next.white);
+        const auto around = geometry.neighbors(stone);
+        auto candidates = around & opponent_stones;
+        Bitboard<NW> captured;
         unsigned captured_count = 0, last_seed = 0;
-        auto empty = empty_points();
         while (auto seed = candidates.lowest_index()) {
-            const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent, geometry);
+            const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent_stones, geometry);
+            // Opponent groups never touch, so removing one frees no liberty of another.
             if (!geometry.neighbors(group).intersects(empty)) {
                 empty |= group;
-                opponent.remove(group);
+                opponent_stones.remove(group);
                 captured |= group;
                 captured_count += group.count_ones();
                 last_seed = *seed;
             }
             candidates.remove(group);
         }
-        if (captured_count == 1) {
-            const auto around = geometry.neighbors(stone);
-            if (!around.intersects(own) && (around & empty).count_ones() == 1)
-                ko_point = Position::from_index(last_seed, board.width);
+        std::optional<uint64_t> hash;
+        if (captured.empty()) {
+            if (!around.intersects(empty) && !group_has_liberty(stone, own, empty)) return false;  // suicide
+        } else if (superko && position_history) {
+            hash = compute_position_hash(next, opponent(turn));
+            if (position_history->contains(*hash)) return false;  // repeats a position
         }
+        history.push_back(UndoRecord<NW>{move, captured, ko_point});
+        ko_point.reset();
+        if (captured_count == 1 && !around.intersects(own) && (around & empty).count_ones() == 1)
+            ko_point = Position::from_index(last_seed, board.width);
+        consecutive_passes = 0;
+        board = next;
+        turn = opponent(turn);
+        if (position_history) position_history->add(hash ? *hash : compute_position_hash(board, turn));
     }
-    history.push_back(UndoRecord<NW>{move, captured, prev_ko_point});
-    turn = opponent(turn);
-    if (position_history) position_history->add(compute_position_hash(board, turn));
     if (!is_over && history.size() >= max_moves) end_game();
     return true;
 }

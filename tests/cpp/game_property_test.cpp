@@ -72,6 +72,11 @@ void check_edited_boards(uint8_t width, uint8_t height, std::mt19937_64& rng) {
         }
         if (n % 3 == 0) g.turn = Player::White;
         ASSERT_EQ(g.legal_moves(), accepted_moves(g)) << n;
+        for (unsigned i = 0; i < g.geometry.area; ++i) {
+            const Move move = Move::place(Position::from_index(i, width));
+            auto played = g;
+            ASSERT_EQ(played.make_move(move), g.is_legal_move(move)) << n << " point " << i;
+        }
     }
 }
 
