@@ -11,6 +11,9 @@
 #include "object.h"
 #include "player.h"
 #include "py_board.h"
+#include "py_game.h"
+#include "py_game_outcome.h"
+#include "py_move.h"
 #include "refs.h"
 
 namespace quovel::python {
@@ -40,6 +43,9 @@ PyObject* constant(PyObject*) {
 // at its place here.
 constexpr Addition additions[] = {
     {"Board", class_object<PyBoard>},
+    {"Game", class_object<PyGame>},
+    {"Move", class_object<PyMove>},
+    {"GameOutcome", class_object<PyGameOutcome>},
     {"BLACK", constant<int8_t(Player::Black)>},
     {"WHITE", constant<int8_t(Player::White)>},
     {"SPATIAL_INPUT_PLANES", constant<spatial_input_planes>},
