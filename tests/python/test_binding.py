@@ -332,11 +332,25 @@ def test_bool_accepts_true_false_and_numpy_bool(superko, expected):
     assert quovel_go.Game.with_options(9, 9, 7.5, 40, 243, superko).superko() is expected
 
 
+def numpy_named(name, **namespace):
+    """A class that passes for NumPy's boolean scalar by its name and module."""
+    return type(name, (), {"__module__": "numpy", **namespace})
+
+
+@needs_game
+def test_bool_uses_the_truth_slot_of_numpy_named_types():
+    assert quovel_go.Game.with_options(9, 9, 7.5, 40, 243, numpy_named("bool", __bool__=lambda s: True)()).superko()
+
+
 @needs_game
 @pytest.mark.parametrize("superko, message", [
     (1, "argument 'superko': 'int' object is not an instance of 'bool'"),
     (None, "argument 'superko': 'None' is not an instance of 'bool'"),
     (numpy.int64(1), "argument 'superko': 'int64' object is not an instance of 'bool'"),
+    (numpy_named("bool_")(),
+     "argument 'superko': object of type '<class 'numpy.bool_'>' does not define a '__bool__' conversion"),
+    (numpy_named("boolean", __bool__=lambda s: True)(),
+     "argument 'superko': 'boolean' object is not an instance of 'bool'"),
 ])
 def test_bool_refuses_everything_else(superko, message):
     with pytest.raises(TypeError) as caught:
