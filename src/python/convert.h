@@ -11,6 +11,8 @@
 //   bool                 exactly True or False, or NumPy's boolean scalar
 //   std::optional<T>     None, or T
 //   const C&             an object of the module class C, shared borrow held for the call
+//   PyObject*            any object, passed on as a borrowed reference
+//   WithDefault<T>       a T that the caller may leave out (Params::required below the count)
 //
 // Results: to_python(value) returns a new reference; it never returns null (a failed
 // allocation aborts the call as an internal failure).
@@ -139,6 +141,35 @@ struct Arg<const C&> {
         return true;
     }
     const C& get() const { return *value; }
+};
+
+template <>
+struct Arg<PyObject*> {
+    PyObject* value = nullptr;
+    bool load(PyObject* object, const char*) {
+        value = object;
+        return true;
+    }
+    PyObject* get() const { return value; }
+};
+
+// A parameter with a default: `given` is empty when the caller left it out, and the
+// function applies its default.
+template <typename T>
+struct WithDefault {
+    std::optional<T> given;
+};
+
+template <typename T>
+struct Arg<WithDefault<T>> {
+    Arg<T> inner;
+    bool present = false;
+    bool load(PyObject* object, const char* name) {
+        if (object == nullptr) return true;  // left out by the caller
+        present = true;
+        return inner.load(object, name);
+    }
+    WithDefault<T> get() const { return {present ? std::optional<T>(inner.get()) : std::nullopt}; }
 };
 
 // The Arg for a parameter declared as P: class objects by const reference, the rest by value.

@@ -53,6 +53,21 @@ struct ArgsOf<std::tuple<A...>> {
     using type = std::tuple<ArgFor<A>...>;
 };
 
+template <typename T>
+inline constexpr bool is_with_default_v = false;
+template <typename T>
+inline constexpr bool is_with_default_v<WithDefault<T>> = true;
+
+// Parameters after the required ones must be declared WithDefault<T>: only those
+// accept being left out.
+template <typename ParamTuple, const auto& P>
+constexpr bool defaults_declared() {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        return ((I < P.required || is_with_default_v<std::remove_cvref_t<std::tuple_element_t<I, ParamTuple>>>) &&
+                ...);
+    }(std::make_index_sequence<std::tuple_size_v<ParamTuple>>{});
+}
+
 template <typename Receiver>
 using ReceiverClass = std::remove_cvref_t<Receiver>;
 template <typename Receiver>
@@ -78,6 +93,7 @@ PyObject* invoke(Object<std::remove_cvref_t<Receiver>>* object, PyObject* const*
     using Rest = typename TupleTail<typename Traits::Args>::type;
     using Args = typename ArgsOf<Rest>::type;
     static_assert(std::tuple_size_v<Rest> == P.size, "parameter names do not match the function");
+    static_assert(defaults_declared<Rest, P>(), "a parameter that may be left out is not WithDefault");
     std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result;
     {
         BorrowOf<takes_exclusive<Receiver>> borrow;
@@ -108,6 +124,7 @@ PyObject* invoke_static(PyObject* const* bound) {
     using R = typename Traits::Result;
     using Args = typename ArgsOf<typename Traits::Args>::type;
     static_assert(std::tuple_size_v<typename Traits::Args> == P.size, "parameter names do not match the function");
+    static_assert(defaults_declared<typename Traits::Args, P>(), "a parameter that may be left out is not WithDefault");
     std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result;
     {
         Args args;
@@ -190,6 +207,7 @@ PyObject* constructor_entry(PyTypeObject* type, PyObject* args, PyObject* kwargs
     return call_frame([&]() -> PyObject* {
         using Traits = FunctionTraits<decltype(Fn)>;
         using Args = typename ArgsOf<typename Traits::Args>::type;
+        static_assert(defaults_declared<typename Traits::Args, P>(), "a parameter that may be left out is not WithDefault");
         PyObject* bound[P.size > 0 ? P.size : 1];
         if (!bind(P.signature(), args, kwargs, bound)) return nullptr;
         std::optional<typename Traits::Result> value;
@@ -269,6 +287,14 @@ PyMethodDef static_method(const char* name, const char* doc) {
         return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(static_fastcall_entry<Fn, P>)),
                 METH_FASTCALL | METH_KEYWORDS | METH_STATIC, doc};
     }
+}
+
+// A function of the module (its receiver, the module, is not passed on).
+template <auto Fn, const auto& P = no_params>
+PyMethodDef module_function(const char* name, const char* doc) {
+    PyMethodDef def = static_method<Fn, P>(name, doc);
+    def.ml_flags &= ~METH_STATIC;
+    return def;
 }
 
 inline constexpr PyMethodDef end_of_methods = {nullptr, nullptr, 0, nullptr};

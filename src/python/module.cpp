@@ -23,7 +23,8 @@ constexpr std::size_t spatial_input_planes = 18;
 constexpr std::size_t global_input_features = 10;
 
 // One name added by the execution step. make() returns a new reference, or null with a
-// Python exception set. A null name means: the value's own __name__.
+// Python exception set. A null name means: the value's own __name__ (for functions,
+// made with function_object<def>).
 struct Addition {
     const char* name;
     PyObject* (*make)(PyObject* module);
@@ -32,6 +33,14 @@ struct Addition {
 template <PythonClass C>
 PyObject* class_object(PyObject*) {
     return Py_XNewRef(reinterpret_cast<PyObject*>(C::type_object()));
+}
+
+// A built-in function bound to the module, its __module__ the module's name.
+template <PyMethodDef& Def>
+PyObject* function_object(PyObject* module) {
+    Ref name = Ref::steal(PyModule_GetNameObject(module));
+    if (!name) return nullptr;
+    return PyCFunction_NewEx(&Def, module, name.get());
 }
 
 template <auto Value>
