@@ -29,7 +29,7 @@ Game<NW> new_game(uint8_t size, bool superko) {
 // One playout: the full legal listing at every step, a uniform legal placement, a pass
 // only when no placement is legal. Returns the number of moves; samples some positions.
 template <unsigned NW>
-size_t playout(Game<NW>& g, std::mt19937_64& rng, std::vector<Game<NW>>* samples) {
+[[gnu::noinline]] size_t playout(Game<NW>& g, std::mt19937_64& rng, std::vector<Game<NW>>* samples) {
     std::vector<Move> moves;
     size_t played = 0;
     while (!g.is_over) {

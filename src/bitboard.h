@@ -140,6 +140,15 @@ struct BoardGeometry {
 
     static BoardGeometry create(uint8_t width, uint8_t height);
 
+    // Calls visit(q) for each on-board 4-neighbour q of the on-board point p.
+    template <typename Visit>
+    [[gnu::always_inline]] constexpr void for_each_neighbor(unsigned p, Visit&& visit) const {
+        if (east_mask.get(p)) visit(p - 1);
+        if (west_mask.get(p)) visit(p + 1);
+        if (p >= width) visit(p - width);
+        if (p + width < area) visit(p + width);
+    }
+
     // Points with at least two of their 4-neighbours in `set`.
     constexpr Bitboard<NW> with_two_neighbors_in(const Bitboard<NW>& set) const {
         const auto up = set.shr(width), down = set.shl(width) & board_mask;

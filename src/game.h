@@ -147,6 +147,15 @@ bool Game<NW>::adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>&
 
 template <unsigned NW>
 bool Game<NW>::is_illegal_placement(unsigned point, Player player) const {
+    // Most points have an empty neighbour and nothing to capture: answer without bitboards.
+    bool empty_neighbor = false, opponent_neighbor = false;
+    geometry.for_each_neighbor(point, [&](unsigned q) {
+        const bool b = board.black.get(q), w = board.white.get(q);
+        empty_neighbor |= !b && !w;
+        opponent_neighbor |= is_black(player) ? w : b;
+    });
+    if (empty_neighbor && (!superko || !opponent_neighbor)) return false;
+
     const auto stone = Bitboard<NW>::single(point);
     const bool black = is_black(player);
     const auto own = (black ? board.black : board.white) | stone;
