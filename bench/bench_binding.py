@@ -8,12 +8,16 @@ usage: python3.14 bench/bench_binding.py [--number N] [--rounds R]
 """
 
 import argparse
+import io
 import timeit
 
 import quovel_go
 
 PAIRS = [
     ("board.width()", "one.bit_length()"),
+    # The same shape on a mortal native receiver: the interpreter's own cost of calling a
+    # method on an object that is not immortal is part of the first ratio.
+    ("board.width()", "stream.tell()"),
     ("board.get_piece(3, 4)", "divmod(7, 3)"),
     ("board.set_piece(3, 4, 1)", "pow(7, 2, 5)"),
 ]
@@ -35,7 +39,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=40)
     args = parser.parse_args()
 
-    namespace = {"board": quovel_go.Board(19, 19), "one": 1}
+    namespace = {"board": quovel_go.Board(19, 19), "one": 1, "stream": io.BytesIO(b"go")}
     worst = 0.0
     print(f"{'call':28} {'ns/call':>8}   {'baseline':20} {'ns/call':>8}   ratio")
     for stmt, baseline in PAIRS:

@@ -57,6 +57,26 @@ private:
     BorrowCounter* counter_ = nullptr;
 };
 
+// The shared borrow of a call whose guarded work is native code only: no argument
+// conversion, no Python API call, no Python object made before the borrow ends. With
+// the interpreter lock nothing can run in between, so nobody could see the counter
+// raised: checking that no exclusive borrow is held is the whole effect, and the two
+// stores are saved. Without the lock it is a SharedBorrow.
+#ifdef Py_GIL_DISABLED
+using NativeSharedBorrow = SharedBorrow;
+#else
+class NativeSharedBorrow {
+public:
+    bool acquire(const BorrowCounter& counter) {
+        if (counter.load(std::memory_order_relaxed) == -1) [[unlikely]] {
+            PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
+            return false;
+        }
+        return true;
+    }
+};
+#endif
+
 class ExclusiveBorrow {
 public:
     ExclusiveBorrow() = default;

@@ -73,8 +73,16 @@ using ReceiverClass = std::remove_cvref_t<Receiver>;
 template <typename Receiver>
 inline constexpr bool takes_exclusive = !std::is_const_v<std::remove_reference_t<Receiver>>;
 
-template <bool Exclusive>
-using BorrowOf = std::conditional_t<Exclusive, ExclusiveBorrow, SharedBorrow>;
+// The borrow of the receiver. A reader without arguments whose result is a native
+// value runs only native code while it holds the borrow (Python objects are made after
+// it ends), which is what NativeSharedBorrow asks of its callers.
+template <bool Exclusive, bool NativeOnly>
+using BorrowOf = std::conditional_t<Exclusive, ExclusiveBorrow,
+                                    std::conditional_t<NativeOnly, NativeSharedBorrow, SharedBorrow>>;
+
+template <typename R>
+inline constexpr bool is_native_result_v = !std::is_same_v<std::remove_cvref_t<R>, Ref> &&
+                                           !std::is_same_v<std::remove_cvref_t<R>, PyObject*>;
 
 // Converts bound[i] into the i-th Arg of `args`, in order, stopping at the first failure.
 template <typename ArgTuple, std::size_t N>
@@ -96,7 +104,7 @@ PyObject* invoke(Object<std::remove_cvref_t<Receiver>>* object, PyObject* const*
     static_assert(defaults_declared<Rest, P>(), "a parameter that may be left out is not WithDefault");
     std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result;
     {
-        BorrowOf<takes_exclusive<Receiver>> borrow;
+        BorrowOf<takes_exclusive<Receiver>, P.size == 0 && is_native_result_v<R>> borrow;
         if (!borrow.acquire(object->borrow)) return nullptr;
         Args args;
         if (!load_args(args, bound, P.names)) return nullptr;
@@ -227,7 +235,7 @@ Py_hash_t hash_entry(PyObject* self) {
         using C = ReceiverClass<ReceiverOf<Fn>>;
         Object<C>* object = receiver<C>(self);
         if (object == nullptr) return -1;
-        SharedBorrow borrow;
+        NativeSharedBorrow borrow;
         if (!borrow.acquire(object->borrow)) return -1;
         const auto hash = static_cast<Py_hash_t>(static_cast<uint64_t>(Fn(object->value)));
         return hash == -1 ? -2 : hash;
