@@ -7,6 +7,10 @@
 // order: bind the arguments, check the receiver, borrow it, convert the arguments in
 // signature order, run the function, release the borrows, convert the result.
 //
+// A reader without arguments that returns a native value must not call the Python API:
+// it is guarded by NativeSharedBorrow (borrow.h). One that builds Python objects while
+// it reads returns a Ref, and holds a full shared borrow.
+//
 //   static constexpr Params<2> get_piece_params{"Board.get_piece()", {"col", "row"}};
 //   instance_method<&get_piece, get_piece_params>("get_piece", "get_piece($self, col, row)\n--\n\n")
 #pragma once
