@@ -14,19 +14,19 @@ void set_not_instance_error(PyObject* object, const char* class_name) {
     PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", type_name.get(), class_name);
 }
 
-PyTypeObject* create_type(const ClassSpec& spec) {
+PyTypeObject* create_type(const ClassSpec& class_spec) {
     PyType_Spec type_spec = {
-        .name = spec.qualified_name,
-        .basicsize = spec.basic_size,
+        .name = class_spec.qualified_name,
+        .basicsize = class_spec.basic_size,
         .itemsize = 0,
         .flags = static_cast<unsigned>(Py_TPFLAGS_DEFAULT |
-                                       (spec.instantiable ? 0 : Py_TPFLAGS_DISALLOW_INSTANTIATION)),
-        .slots = spec.slots,
+                                       (class_spec.instantiable ? 0 : Py_TPFLAGS_DISALLOW_INSTANTIATION)),
+        .slots = class_spec.slots,
     };
     PyObject* type = PyType_FromSpec(&type_spec);
     if (type != nullptr) return reinterpret_cast<PyTypeObject*>(type);
     Ref cause = Ref::steal(PyErr_GetRaisedException());
-    PyErr_Format(PyExc_RuntimeError, "An error occurred while initializing class %s", spec.name);
+    PyErr_Format(PyExc_RuntimeError, "An error occurred while initializing class %s", class_spec.name);
     Ref error = Ref::steal(PyErr_GetRaisedException());
     PyException_SetCause(error.get(), cause.release());
     PyErr_SetRaisedException(error.release());

@@ -2,7 +2,7 @@
 //
 // A native type C becomes a Python class by declaring
 //     static constexpr const char* class_name = "Board";
-//     static PyTypeObject* type_object();   // make_type<C>(spec): made once per process
+//     static PyTypeObject* type_object();   // make_type<C>(class_spec): made once per process
 
 // and its objects are Object<C>: the header, the borrow counter and the value, which
 // the object owns and which holds no Python references (so no GC tracking).
@@ -89,22 +89,22 @@ struct ClassSpec {
     bool instantiable;           // false: calling the class raises TypeError
 };
 
-// A new type object from the spec: not subclassable, no __dict__, no weak references,
+// A new type object from its class description: not subclassable, no __dict__, no weak references,
 // not GC-tracked, not immutable. On failure RuntimeError
 // "An error occurred while initializing class {}" caused by the interpreter's error.
-PyTypeObject* create_type(const ClassSpec& spec);
+PyTypeObject* create_type(const ClassSpec& class_spec);
 
-// The type object kept in `once`, made from the spec on the first call and kept for
+// The type object kept in `once`, made from class_spec on the first call and kept for
 // the process; null with a Python exception set when it cannot be made.
-inline PyTypeObject* type_once(Once& once, const ClassSpec& spec) {
+inline PyTypeObject* type_once(Once& once, const ClassSpec& class_spec) {
     return reinterpret_cast<PyTypeObject*>(
-        once.get([&] { return reinterpret_cast<PyObject*>(create_type(spec)); }));
+        once.get([&] { return reinterpret_cast<PyObject*>(create_type(class_spec)); }));
 }
 
 // The same, kept where is_instance<C>() finds it without a call: the form to use.
 template <typename C>
-PyTypeObject* make_type(const ClassSpec& spec) {
-    return type_once(class_type_once<C>, spec);
+PyTypeObject* make_type(const ClassSpec& class_spec) {
+    return type_once(class_type_once<C>, class_spec);
 }
 
 }  // namespace quovel::python

@@ -46,8 +46,8 @@ def test_classes_live_in_builtins_and_functions_in_the_module():
 
 def fresh_module():
     """A new module object from the same definition, without touching sys.modules."""
-    spec = importlib.util.find_spec("quovel_go")
-    return spec, importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.find_spec("quovel_go")
+    return module_spec, importlib.util.module_from_spec(module_spec)
 
 
 def test_reimport_shares_the_classes_but_not_the_rest():
@@ -63,9 +63,9 @@ def test_reimport_shares_the_classes_but_not_the_rest():
 
 
 def test_existing_all_list_is_extended():
-    spec, module = fresh_module()
+    module_spec, module = fresh_module()
     module.__all__ = ["before"]
-    spec.loader.exec_module(module)
+    module_spec.loader.exec_module(module)
     assert module.__all__[0] == "before"
     assert module.__all__[1:] == quovel_go.__all__
 
@@ -74,18 +74,18 @@ def test_all_of_a_list_subclass_is_used():
     class Names(list):
         pass
 
-    spec, module = fresh_module()
+    module_spec, module = fresh_module()
     module.__all__ = Names()
-    spec.loader.exec_module(module)
+    module_spec.loader.exec_module(module)
     assert type(module.__all__) is Names
     assert module.__all__ == quovel_go.__all__
 
 
 def test_all_that_is_not_a_list_aborts_the_start_up():
-    spec, module = fresh_module()
+    module_spec, module = fresh_module()
     module.__all__ = ("Board",)
     with pytest.raises(TypeError, match=r"^'tuple' object is not an instance of 'list'$"):
-        spec.loader.exec_module(module)
+        module_spec.loader.exec_module(module)
     assert not hasattr(module, "Board")
 
 
@@ -95,10 +95,10 @@ def test_failed_read_of_all_aborts_with_that_error():
         def __all__(self):
             raise KeyError("no names")
 
-    spec, module = fresh_module()
+    module_spec, module = fresh_module()
     module.__class__ = Module
     with pytest.raises(KeyError, match="no names"):
-        spec.loader.exec_module(module)
+        module_spec.loader.exec_module(module)
 
 
 def test_name_enters_all_before_the_attribute_is_set():
@@ -108,8 +108,8 @@ def test_name_enters_all_before_the_attribute_is_set():
                 raise RuntimeError(f"refusing {name}; __all__ is {self.__all__}")
             super().__setattr__(name, value)
 
-    spec, module = fresh_module()
+    module_spec, module = fresh_module()
     module.__class__ = Module
     with pytest.raises(RuntimeError, match=r"refusing Board; __all__ is \['Board'\]"):
-        spec.loader.exec_module(module)
+        module_spec.loader.exec_module(module)
     assert module.__all__ == ["Board"]
