@@ -209,17 +209,20 @@ Bitboard<NW> Game<NW>::legal_placements() const {
     const auto& own = black ? board.black : board.white;
     const auto& opponent = black ? board.white : board.black;
 
-    auto safe = geometry.neighbors(empty) & playable;  // has an empty neighbour
+    const auto open = geometry.neighbors(empty) & empty;  // empty points with an empty neighbour
+    auto safe = open & playable;
     const auto crowded = and_not(playable, safe);
-    // A stone with two empty neighbours puts its whole group beyond capture and suicide.
+    // A stone with two empty neighbours puts its whole group beyond capture and suicide;
+    // so does, for a crowded point, a stone next to an open point (another liberty).
     const auto rich = geometry.with_two_neighbors_in(empty);
+    const auto near_open = geometry.neighbors(open);
 
     // Only an opponent group with one liberty can be captured, at that liberty. Without
     // superko only the crowded points need to know; with it every capture is checked.
     Bitboard<NW> capture_points;
     auto pending = opponent & geometry.neighbors(superko ? playable : crowded);
     if (!pending.empty()) {
-        pending.remove(flood_fill(pending & rich, opponent, geometry));
+        pending.remove(flood_fill(pending & (superko ? rich : rich | near_open), opponent, geometry));
         while (auto seed = pending.lowest_index()) {
             const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent, geometry);
             const auto liberties = geometry.neighbors(group) & empty;
@@ -230,9 +233,9 @@ Bitboard<NW> Game<NW>::legal_placements() const {
     // A crowded point is no suicide next to an own group with another liberty.
     if (!crowded.empty()) {
         auto own_pending = own & geometry.neighbors(crowded);
-        const auto rich_groups = flood_fill(own_pending & rich, own, geometry);
-        safe |= geometry.neighbors(rich_groups) & crowded;
-        own_pending.remove(rich_groups);
+        const auto roomy_groups = flood_fill(own_pending & (rich | near_open), own, geometry);
+        safe |= geometry.neighbors(roomy_groups) & crowded;
+        own_pending.remove(roomy_groups);
         while (auto seed = own_pending.lowest_index()) {
             const auto group = flood_fill(Bitboard<NW>::single(*seed), own, geometry);
             const auto liberties = geometry.neighbors(group) & empty;
