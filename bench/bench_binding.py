@@ -9,9 +9,9 @@ usage: python3.14 bench/bench_binding.py [--number N] [--rounds R]
 
 import argparse
 import io
-import timeit
 
 import quovel_go
+from timing import best_pair_ns
 
 PAIRS = [
     ("board.width()", "one.bit_length()"),
@@ -21,16 +21,6 @@ PAIRS = [
     ("board.get_piece(3, 4)", "divmod(7, 3)"),
     ("board.set_piece(3, 4, 1)", "pow(7, 2, 5)"),
 ]
-
-
-def best_pair_ns(stmt, baseline, namespace, number, rounds):
-    ours = timeit.Timer(stmt, globals=namespace)
-    base = timeit.Timer(baseline, globals=namespace)
-    best_ours = best_base = float("inf")
-    for _ in range(rounds):
-        best_ours = min(best_ours, ours.timeit(number))
-        best_base = min(best_base, base.timeit(number))
-    return best_ours / number * 1e9, best_base / number * 1e9
 
 
 def main():

@@ -13,9 +13,9 @@ usage: python3.14 bench/bench_selfplay.py [--seconds S] [--rounds R]
 import argparse
 import random
 import time
-import timeit
 
 import quovel_go
+from timing import best_pair_ns
 
 
 def self_play(size, seconds, seed):
@@ -35,13 +35,7 @@ def self_play(size, seconds, seed):
 
 def listing_ratio(rounds, number):
     game = quovel_go.Game(19, 19)
-    ours = timeit.Timer("legal()", globals={"legal": game.legal_action_indices})
-    base = timeit.Timer("list(range(362))")
-    best_ours = best_base = float("inf")
-    for _ in range(rounds):
-        best_ours = min(best_ours, ours.timeit(number))
-        best_base = min(best_base, base.timeit(number))
-    return best_ours / number * 1e9, best_base / number * 1e9
+    return best_pair_ns("legal()", "list(range(362))", {"legal": game.legal_action_indices}, number, rounds)
 
 
 def main():
