@@ -36,8 +36,11 @@ bool conversion_failed(const char* name) {
     if (!message) return false;
     Ref rewrapped = Ref::steal(PyObject_CallOneArg(PyExc_TypeError, message.get()));
     if (!rewrapped) return false;
-    PyException_SetCause(rewrapped.get(), PyException_GetCause(replaced.get()));
-    PyErr_SetRaisedException(rewrapped.release());
+    // Setting a cause also hides the context, so only a real one is carried over.
+    if (PyObject* cause = PyException_GetCause(replaced.get())) PyException_SetCause(rewrapped.get(), cause);
+    // Raised like every other error of a call: inside a handler, the exception being
+    // handled becomes its context.
+    PyErr_SetObject(PyExc_TypeError, rewrapped.get());
     return false;
 }
 

@@ -155,6 +155,25 @@ def test_rewrapped_type_error_keeps_the_original_cause(board):
     assert caught.value.__cause__.args == ("root",)
 
 
+@pytest.mark.parametrize("call, error", [
+    (lambda b: b.get_piece(1.0, 0), TypeError),  # rewritten by the module
+    (lambda b: b.get_piece(-1, 0), OverflowError),
+    (lambda b: b.set_piece(0, 0, 300), OverflowError),
+    (lambda b: Board(3, 9), ValueError),
+    (lambda b: b.set_piece(0, 0, Index(1, lambda: b.width())), RuntimeError),
+])
+def test_errors_raised_inside_a_handler_carry_it_as_context(board, call, error):
+    handled = KeyError("being handled")
+    try:
+        raise handled
+    except KeyError:
+        with pytest.raises(error) as caught:
+            call(board)
+    assert caught.value.__context__ is handled
+    assert caught.value.__cause__ is None
+    assert not caught.value.__suppress_context__
+
+
 # --- borrows ----------------------------------------------------------------------
 
 def run_inside(call, hook):
