@@ -7,13 +7,21 @@ namespace {
 
 constexpr const char* int8_range_message = "out of range integral type conversion attempted";
 
+// False with an exception set when Python code run by the test raised the
+// internal-error exception, which is never taken for an answer.
 bool is_numpy_bool_type(PyTypeObject* type) {
     Ref name = Ref::steal(PyType_GetName(type));
     if (!name) return false;
     if (!PyUnicode_EqualToUTF8(name.get(), "bool_") && !PyUnicode_EqualToUTF8(name.get(), "bool")) return false;
+    // A metaclass may compute __module__; whatever it raises means "not NumPy's".
     Ref module = Ref::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
     if (!module) {
-        PyErr_Clear();
+        PyObject* error = PyErr_GetRaisedException();
+        if (is_internal_error(error)) {
+            PyErr_SetRaisedException(error);
+        } else {
+            Py_XDECREF(error);
+        }
         return false;
     }
     return PyUnicode_Check(module.get()) && PyUnicode_EqualToUTF8(module.get(), "numpy");

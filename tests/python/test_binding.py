@@ -362,6 +362,18 @@ def test_bool_uses_the_truth_slot_of_numpy_named_types():
 
 
 @needs_game
+def test_internal_error_while_testing_for_numpy_bool_is_passed_on(internal_error, capfd):
+    class Meta(type):
+        @property
+        def __module__(cls):
+            raise internal_error("raised while reading __module__")
+
+    with pytest.raises(internal_error, match="^raised while reading __module__$"):
+        quovel_go.Game.with_options(9, 9, 7.5, 40, 243, Meta("bool", (), {})())
+    assert "raised while reading __module__" in capfd.readouterr().err
+
+
+@needs_game
 @pytest.mark.parametrize("superko, message", [
     (1, "argument 'superko': 'int' object is not an instance of 'bool'"),
     (None, "argument 'superko': 'None' is not an instance of 'bool'"),
