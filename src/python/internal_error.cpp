@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +14,23 @@ namespace {
 
 constinit Once internal_error_class;
 
-void write_report(std::string_view message, const std::source_location* where) {
+// The hint is written once per process, after its first report.
+constinit std::atomic<bool> hint_written{false};
+
+// Asked of the interpreter's start-up configuration, so a fault handler that a test
+// runner switches on later does not change the reports.
+bool backtraces_requested() {
+    PyObject* pending = PyErr_GetRaisedException();
+    int enabled = 0;
+    if (PyConfig_GetInt("faulthandler", &enabled) < 0) {
+        PyErr_Clear();
+        enabled = 0;
+    }
+    PyErr_SetRaisedException(pending);
+    return enabled != 0;
+}
+
+void write_report(std::string_view message, const std::source_location* where, const NativeBacktrace& trace) {
     // Every thread that reaches the module was started by the interpreter or by Python
     // code, and none of them carries a native name.
     std::string text = "\nthread '<unnamed>' (" + std::to_string(gettid()) + ") stopped on an internal error";
@@ -25,7 +42,14 @@ void write_report(std::string_view message, const std::source_location* where) {
     text += ":\n";
     text += message;
     text += '\n';
+    const bool with_backtrace = backtraces_requested();
+    if (with_backtrace) {
+        text += "native backtrace:\n";
+    } else if (!hint_written.exchange(true)) {
+        text += "note: run Python with -X faulthandler to add a native backtrace to every internal error report\n";
+    }
     std::fwrite(text.data(), 1, text.size(), stderr);
+    if (with_backtrace) trace.write(stderr);
     std::fflush(stderr);
 }
 
@@ -43,7 +67,7 @@ void raise(PyObject* type, const char* message) {
 
 void fail_null_result(std::source_location where) {
     if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
-    throw InternalFailure{"PyObject pointer is null", where};
+    throw InternalFailure{"PyObject pointer is null", where, NativeBacktrace::capture()};
 }
 
 PyObject* internal_error_type() {
@@ -61,8 +85,9 @@ bool is_internal_error(PyObject* exception) {
     return type != nullptr && exception != nullptr && PyObject_TypeCheck(exception, reinterpret_cast<PyTypeObject*>(type));
 }
 
-void raise_internal_failure(std::string_view message, const std::source_location* where) {
-    write_report(message, where);
+void raise_internal_failure(std::string_view message, const std::source_location* where,
+                            const NativeBacktrace* trace) {
+    write_report(message, where, trace != nullptr ? *trace : NativeBacktrace::capture());
     Ref text = Ref::steal(PyUnicode_DecodeUTF8(message.data(), Py_ssize_t(message.size()), "replace"));
     if (text) set_internal_error(text.get());
 }

@@ -16,16 +16,19 @@
 #include <type_traits>
 
 #include "check.h"
+#include "native_backtrace.h"
 
 namespace quovel::python {
 
 // A Python exception is set; unwind to the call frame.
 struct ErrorAlreadySet {};
 
-// A broken invariant met by the binding layer, with the place of the failed check.
+// A broken invariant met by the binding layer, with the place of the failed check and
+// the native stack there.
 struct InternalFailure {
     std::string message;
     std::source_location where;
+    NativeBacktrace trace;
 };
 
 [[noreturn]] inline void throw_error_set() { throw ErrorAlreadySet{}; }
@@ -35,7 +38,7 @@ struct InternalFailure {
 
 [[noreturn]] inline void fail(std::string message,
                               std::source_location where = std::source_location::current()) {
-    throw InternalFailure{std::move(message), where};
+    throw InternalFailure{std::move(message), where, NativeBacktrace::capture()};
 }
 
 // The interpreter could not make an object: its error goes to the unraisable hook,
@@ -49,9 +52,15 @@ PyObject* internal_error_type();
 // True when `exception` is an instance of the internal-error class.
 bool is_internal_error(PyObject* exception);
 
-// Writes the report to standard error and sets the internal-error exception.
-// `where` is null when the failed check did not record its place.
-void raise_internal_failure(std::string_view message, const std::source_location* where);
+// Writes the report to standard error and sets the internal-error exception. `where`
+// and `trace` are null when the failed check did not record them; the report then
+// shows the stack of the frame that caught the failure.
+//
+// The report ends with the message. A native backtrace follows when the interpreter
+// runs with its fault handler (-X faulthandler, PYTHONFAULTHANDLER, -X dev); without
+// it, the first report of the process is followed by a one-line hint saying so.
+void raise_internal_failure(std::string_view message, const std::source_location* where,
+                            const NativeBacktrace* trace);
 
 // Python code run during a conversion raised the internal-error exception: write a
 // notice and its traceback, then set a new one with the same message. Takes
@@ -70,15 +79,15 @@ auto call_frame(Body&& body) noexcept -> std::invoke_result_t<Body&> {
         return body();
     } catch (const ErrorAlreadySet&) {
     } catch (const InternalFailure& failure) {
-        raise_internal_failure(failure.message, &failure.where);
+        raise_internal_failure(failure.message, &failure.where, &failure.trace);
     } catch (const InternalError& error) {
-        raise_internal_failure(error.what(), nullptr);
+        raise_internal_failure(error.what(), nullptr, nullptr);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     } catch (const std::exception& error) {
-        raise_internal_failure(error.what(), nullptr);
+        raise_internal_failure(error.what(), nullptr, nullptr);
     } catch (...) {
-        raise_internal_failure("unknown native exception", nullptr);
+        raise_internal_failure("unknown native exception", nullptr, nullptr);
     }
     if constexpr (std::is_pointer_v<Result>) {
         return nullptr;

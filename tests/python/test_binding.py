@@ -6,6 +6,8 @@ import copy
 import gc
 import inspect
 import pickle
+import subprocess
+import sys
 import threading
 import weakref
 
@@ -277,6 +279,44 @@ def test_internal_error_raised_by_python_code_is_passed_on(board, internal_error
     assert "Traceback" in err and "raised by a hook" in err
     assert "<unnamed>" not in err  # no second report
     assert board.get_piece(0, 0) is None
+
+
+REPORTS_SCRIPT = """
+from quovel_go import Board
+for piece in (2, 3):
+    try:
+        Board(4, 4).set_piece(0, 0, piece)
+    except BaseException:
+        pass
+"""
+
+
+def reports_of_a_fresh_process(*options):
+    """The report blocks that two internal errors write to standard error, each split
+    into its lines after the message line."""
+    err = subprocess.run([sys.executable, *options, "-c", REPORTS_SCRIPT],
+                         capture_output=True, text=True, check=True).stderr
+    blocks = err.split("\nthread '<unnamed>' (")
+    assert blocks[0] == "" and len(blocks) == 3
+    tails = []
+    for block in blocks[1:]:
+        head, message, *tail = block.split("\n")
+        assert head.endswith(":") and message == "Invalid player value"
+        tails.append(tail)
+    return tails
+
+
+def test_only_the_first_report_hints_at_backtraces():
+    first, second = reports_of_a_fresh_process()
+    assert len(first) == 2 and first[0] != "" and first[1] == ""  # one hint line
+    assert second == [""]
+
+
+def test_requested_backtraces_follow_every_report():
+    [hint, _] = reports_of_a_fresh_process()[0]
+    for tail in reports_of_a_fresh_process("-X", "faulthandler"):
+        assert hint not in tail
+        assert len(tail) > 3 and any("quovel_go" in line for line in tail)
 
 
 # --- type objects -----------------------------------------------------------------
