@@ -227,12 +227,11 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-constinit Once type;
 
 }  // namespace
 
 PyTypeObject* PyGame::type_object() {
-    return type_once(type, {"Game", "builtins.Game", sizeof(Object<PyGame>), slots, true});
+    return make_type<PyGame>({"Game", "builtins.Game", sizeof(Object<PyGame>), slots, true});
 }
 
 }  // namespace quovel::python

@@ -57,12 +57,11 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-constinit Once type;
 
 }  // namespace
 
 PyTypeObject* PyGameOutcome::type_object() {
-    return type_once(type, {"GameOutcome", "builtins.GameOutcome", sizeof(Object<PyGameOutcome>), slots, false});
+    return make_type<PyGameOutcome>({"GameOutcome", "builtins.GameOutcome", sizeof(Object<PyGameOutcome>), slots, false});
 }
 
 }  // namespace quovel::python

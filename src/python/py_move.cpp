@@ -74,12 +74,11 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-constinit Once type;
 
 }  // namespace
 
 PyTypeObject* PyMove::type_object() {
-    return type_once(type, {"Move", "builtins.Move", sizeof(Object<PyMove>), slots, false});
+    return make_type<PyMove>({"Move", "builtins.Move", sizeof(Object<PyMove>), slots, false});
 }
 
 }  // namespace quovel::python
