@@ -45,8 +45,10 @@ def test_board_shape_is_height_first():
 def test_standard_is_the_19x19_default():
     standard, plain = Game.standard(), Game(19, 19)
     for name in ["komi", "min_moves_before_pass_possible", "max_moves", "superko", "width", "height",
-                 "turn", "move_count", "state_hash", "transposition_hash"]:
+                 "turn", "move_count", "state_hash", "transposition_hash", "score", "is_over", "outcome",
+                 "ko_point", "total_actions", "board_shape", "legal_action_indices", "reward_absolute"]:
         assert getattr(standard, name)() == getattr(plain, name)()
+    assert hash(standard) == hash(plain) and str(standard) == str(plain)
     assert repr(standard) == repr(plain) == "Game(width=19, height=19, turn=Black, over=false, superko=true)"
 
 
@@ -229,9 +231,11 @@ def test_clone_is_independent():
     copy = game.clone()
     assert copy is not game
     assert copy.state_hash() == game.state_hash()
+    source = (game.state_hash(), game.transposition_hash(), hash(game), str(game))
     copy.apply_action(20)
     assert game.move_count() == 1 and copy.move_count() == 2
     assert game.board().get_piece(2, 2) is None
+    assert (game.state_hash(), game.transposition_hash(), hash(game), str(game)) == source
     assert copy.state_hash() != game.state_hash()
     copy.unmake_move()
     assert copy.state_hash() == game.state_hash()

@@ -5,7 +5,7 @@ import sys
 
 import pytest
 
-from game_helpers import random_game
+from game_helpers import finished_game, random_game
 from quovel_go import Game, Move
 
 
@@ -118,6 +118,16 @@ def test_python_hash_reads_board_turn_and_ko_only():
     assert hash(a) == hash(b) and a != b
     assert len({a, b}) == 2
     assert a.state_hash() != b.state_hash()
+
+
+def test_python_hash_ignores_history_passes_and_outcome():
+    won = finished_game("black")  # Black stone at (1, 1), White to move, over
+    edited = Game.with_options(4, 4, 7.5, 0, 48, True)
+    assert edited.make_move(Move.pass_move())  # White to move after one pass, not over
+    edited.set_piece(1, 1, 1)
+    assert won.outcome() is not None and edited.outcome() is None
+    assert hash(won) == hash(edited)
+    assert won.state_hash() != edited.state_hash()
 
 
 def test_komi_written_as_bit_pattern():
