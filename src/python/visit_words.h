@@ -5,7 +5,7 @@
 
 #include <variant>
 
-#include "check.h"
+#include "internal_error.h"
 
 namespace quovel::python {
 
@@ -33,7 +33,7 @@ template <typename Variant, typename F>
         QUOVEL_WORDS_CASE(14)
         QUOVEL_WORDS_CASE(15)
         default:
-            fail_check("word-count variant holds no value");
+            fail("word-count variant holds no value");
     }
 #undef QUOVEL_WORDS_CASE
 }
