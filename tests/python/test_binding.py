@@ -5,6 +5,7 @@ under test here; the kinds that only Game uses run once Game exists."""
 import copy
 import gc
 import inspect
+import os
 import pickle
 import subprocess
 import sys
@@ -294,8 +295,9 @@ for piece in (2, 3):
 def reports_of_a_fresh_process(*options):
     """The report blocks that two internal errors write to standard error, each split
     into its lines after the message line."""
+    env = {**os.environ, "PYTHONPATH": os.path.dirname(quovel_go.__file__)}
     err = subprocess.run([sys.executable, *options, "-c", REPORTS_SCRIPT],
-                         capture_output=True, text=True, check=True).stderr
+                         capture_output=True, text=True, check=True, env=env).stderr
     blocks = err.split("\nthread '<unnamed>' (")
     assert blocks[0] == "" and len(blocks) == 3
     tails = []
