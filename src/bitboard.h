@@ -165,21 +165,23 @@ struct BoardGeometry {
         return r;
     }
 
-    // Word k of neighbors(bb). Every shift is by 1 or by the width (< 64), so only the
+    // Word k of neighbors(bb): the points reached from word k itself and those carried
+    // in from the adjacent words. Every shift is by 1 or by the width (< 64), so only the
     // adjacent words carry into word k.
     [[gnu::always_inline]] constexpr uint64_t neighbors_word(const Bitboard<NW>& bb, unsigned k) const {
+        return neighbors_within_word(bb.words[k], k) | neighbors_carried_into(bb, k);
+    }
+    [[gnu::always_inline]] constexpr uint64_t neighbors_within_word(uint64_t x, unsigned k) const {
         const unsigned w = width;
-        uint64_t up = bb.words[k] << w, down = bb.words[k] >> w;
-        uint64_t right = bb.words[k] << 1, left = bb.words[k] >> 1;
-        if (k > 0) {
-            up |= bb.words[k - 1] >> (64 - w);
-            right |= bb.words[k - 1] >> 63;
-        }
-        if (k + 1 < NW) {
-            down |= bb.words[k + 1] << (64 - w);
-            left |= bb.words[k + 1] << 63;
-        }
-        return board_mask.words[k] & (up | down | (right & east_mask.words[k]) | (left & west_mask.words[k]));
+        return board_mask.words[k] &
+               ((x << w) | (x >> w) | ((x << 1) & east_mask.words[k]) | ((x >> 1) & west_mask.words[k]));
+    }
+    [[gnu::always_inline]] constexpr uint64_t neighbors_carried_into(const Bitboard<NW>& bb, unsigned k) const {
+        const unsigned w = width;
+        uint64_t in = 0;
+        if (k > 0) in |= (bb.words[k - 1] >> (64 - w)) | ((bb.words[k - 1] >> 63) & east_mask.words[k]);
+        if (k + 1 < NW) in |= (bb.words[k + 1] << (64 - w)) | ((bb.words[k + 1] << 63) & west_mask.words[k]);
+        return board_mask.words[k] & in;
     }
 };
 
@@ -214,8 +216,9 @@ BoardGeometry<NW> BoardGeometry<NW>::create(uint8_t width, uint8_t height) {
 }
 
 // The points of `within` 4-connected through `within` to `seed`. The group grows in
-// sweeps over the words it occupies and their two neighbours only, each word taking up
-// the growth of the words already swept; it stops after a sweep that adds nothing.
+// sweeps over the words it occupies and their two neighbours only; each word takes in
+// what its neighbours carry over and then grows inside itself to a fixed point. It
+// stops after a sweep that adds nothing.
 template <unsigned NW>
 constexpr Bitboard<NW> flood_fill(const Bitboard<NW>& seed, const Bitboard<NW>& within,
                                   const BoardGeometry<NW>& geometry) {
@@ -231,9 +234,15 @@ constexpr Bitboard<NW> flood_fill(const Bitboard<NW>& seed, const Bitboard<NW>& 
         const unsigned from = lo > 0 ? lo - 1 : 0, to = hi + 1 < NW ? hi + 1 : NW - 1;
         bool changed = false;
         for (unsigned k = from; k <= to; ++k) {
-            const uint64_t grown = within.words[k] & (g.words[k] | geometry.neighbors_word(g, k));
-            if (grown != g.words[k]) {
-                g.words[k] = grown;
+            const uint64_t before = g.words[k], inside = within.words[k];
+            uint64_t x = before;
+            uint64_t grown = inside & (x | geometry.neighbors_carried_into(g, k) | geometry.neighbors_within_word(x, k));
+            while (grown != x) {
+                x = grown;
+                grown = inside & (x | geometry.neighbors_within_word(x, k));
+            }
+            if (x != before) {
+                g.words[k] = x;
                 changed = true;
                 lo = k < lo ? k : lo;
                 hi = k > hi ? k : hi;

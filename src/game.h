@@ -219,14 +219,17 @@ Bitboard<NW> Game<NW>::legal_placements() const {
 
     // Only an opponent group with one liberty can be captured, at that liberty. Without
     // superko only the crowded points need to know; with it every capture is checked.
-    Bitboard<NW> capture_points;
+    Bitboard<NW> capture_points, atari_stones;
     auto pending = opponent & geometry.neighbors(superko ? playable : crowded);
     if (!pending.empty()) {
         pending.remove(flood_fill(pending & (superko ? rich : rich | near_open), opponent, geometry));
         while (auto seed = pending.lowest_index()) {
             const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent, geometry);
             const auto liberties = geometry.neighbors(group) & empty;
-            if (liberties.count_ones() == 1) capture_points |= liberties;
+            if (liberties.count_ones() == 1) {
+                capture_points |= liberties;
+                atari_stones |= group;
+            }
             pending.remove(group);
         }
     }
@@ -244,9 +247,16 @@ Bitboard<NW> Game<NW>::legal_placements() const {
         }
     }
     auto legal = (safe | capture_points) & playable;
+    // A capture removes exactly the groups in atari next to the placed stone, which the
+    // scan has already found; the repetition test hashes the board that leaves.
     if (superko && position_history) {
         (legal & capture_points).for_each([&](unsigned i) {
-            if (check_superko(i, turn)) legal.clear(i);
+            const auto stone = Bitboard<NW>::single(i);
+            Board<NW> after = board;
+            (black ? after.black : after.white) |= stone;
+            (black ? after.white : after.black)
+                .remove(flood_fill(geometry.neighbors(stone) & atari_stones, atari_stones, geometry));
+            if (position_history->contains(compute_position_hash(after, quovel::opponent(turn)))) legal.clear(i);
         });
     }
     return legal;
@@ -267,10 +277,18 @@ std::vector<Move> Game<NW>::legal_moves() const {
     if (is_over) return moves;
     const auto legal = legal_placements();
     const bool pass = pass_rule_allows(!legal.empty());
-    // One allocation of exactly the size needed.
-    moves.reserve(legal.count_ones() + pass);
-    legal.for_each([&](unsigned i) { moves.push_back(Move::place(Position::from_index(i, geometry.width))); });
-    if (pass) moves.push_back(Move::pass());
+    // One allocation of exactly the size needed; rows are followed as the ascending
+    // indices pass them rather than divided out.
+    moves.resize(legal.count_ones() + pass, Move::pass());
+    Move* out = moves.data();
+    unsigned row = 0, row_start = 0;
+    legal.for_each([&](unsigned i) {
+        while (i >= row_start + geometry.width) {
+            row_start += geometry.width;
+            ++row;
+        }
+        *out++ = Move::place(uint8_t(i - row_start), uint8_t(row));
+    });
     return moves;
 }
 
