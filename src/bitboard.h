@@ -22,9 +22,11 @@ inline constexpr unsigned MAX_WORDS = 16;
 
 constexpr unsigned words_for_area(unsigned area) { return (area + 63) / 64; }
 
-[[noreturn]] inline void fail_index(unsigned len, unsigned index) {
+[[noreturn]] inline void fail_index(unsigned len, unsigned index,
+                                    std::source_location where = std::source_location::current()) {
     fail_check("index out of bounds: the len is " + std::to_string(len) + " but the index is " +
-               std::to_string(index));
+                   std::to_string(index),
+               where);
 }
 
 template <unsigned NW>

@@ -3,16 +3,23 @@
 // into its internal-error exception.
 #pragma once
 
+#include <source_location>
 #include <stdexcept>
 #include <string>
 
 namespace quovel {
 
+// Carries the place of the failed check for the report on standard error.
 struct InternalError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    InternalError(const std::string& message, std::source_location where)
+        : std::runtime_error(message), where(where) {}
+    std::source_location where;
 };
 
-[[noreturn]] inline void fail_check(const std::string& message) { throw InternalError(message); }
+[[noreturn]] inline void fail_check(const std::string& message,
+                                    std::source_location where = std::source_location::current()) {
+    throw InternalError(message, where);
+}
 
 }  // namespace quovel
 

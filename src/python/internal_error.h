@@ -81,7 +81,7 @@ auto call_frame(Body&& body) noexcept -> std::invoke_result_t<Body&> {
     } catch (const InternalFailure& failure) {
         raise_internal_failure(failure.message, &failure.where, &failure.trace);
     } catch (const InternalError& error) {
-        raise_internal_failure(error.what(), nullptr, nullptr);
+        raise_internal_failure(error.what(), &error.where, nullptr);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     } catch (const std::exception& error) {

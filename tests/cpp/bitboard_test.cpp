@@ -108,6 +108,7 @@ TEST(Bitboard, IndexCheckNamesWordCountAndWord) {
         FAIL();
     } catch (const InternalError& e) {
         EXPECT_STREQ(e.what(), "index out of bounds: the len is 2 but the index is 2");
+        EXPECT_TRUE(std::string(e.where.file_name()).ends_with("bitboard.h"));  // the report names the check
     }
     EXPECT_THROW((void)bb.get(1000), InternalError);
     EXPECT_THROW(bb.clear(128), InternalError);
