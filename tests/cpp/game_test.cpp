@@ -267,6 +267,28 @@ TEST(MoveExecution, CapturesWithoutKo) {
     EXPECT_FALSE(h.ko_point);
 }
 
+// Black plays (0,0) and takes stones, yet no ko point is set: the lone capturing stone
+// keeps two liberties, or it keeps one but took two stones.
+TEST(MoveExecution, CapturesThatSetNoKoPoint) {
+    struct Case {
+        const char* name;
+        std::vector<Position> white, black;
+        unsigned captured;
+    };
+    const Case cases[] = {
+        {"one stone taken, two liberties left", {{1, 0}}, {{2, 0}, {1, 1}}, 1},
+        {"one liberty left, a group of two taken", {{1, 0}, {2, 0}, {0, 1}}, {{3, 0}, {1, 1}, {2, 1}}, 2},
+    };
+    for (const Case& c : cases) {
+        auto g = Game4::with_options(4, 4, 0, 0, 100, false);
+        for (Position p : c.white) g.board.white.set(p.index(4));
+        for (Position p : c.black) g.board.black.set(p.index(4));
+        ASSERT_TRUE(g.make_move(place(0, 0))) << c.name;
+        EXPECT_EQ(g.history.back().captured.count_ones(), c.captured) << c.name;
+        EXPECT_FALSE(g.ko_point) << c.name;
+    }
+}
+
 TEST(MoveExecution, MoveLimit) {
     auto g = Game9::with_options(9, 9, 7.5f, 0, 1, false);
     ASSERT_TRUE(g.make_move(place(4, 4)));
