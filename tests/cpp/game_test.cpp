@@ -175,6 +175,16 @@ TEST(Legality, Passes) {
         if (i != 0 && i != 15) g.board.white.set(i);
     EXPECT_TRUE(g.is_legal_move(Move::pass()));
     EXPECT_EQ(g.legal_moves(), std::vector<Move>{Move::pass()});
+
+    // Only the ko point, where Black would take (1,0), and the suicide points (3,1) and
+    // (3,3) are empty: the ko point does not count against the pass.
+    auto ko = Game4::with_options(4, 4, 0, 50, 100, false);
+    put(ko, Player::Black, {{2, 0}, {3, 0}, {0, 1}, {1, 1}});
+    put(ko, Player::White, {{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {0, 3}, {1, 3}, {2, 3}});
+    EXPECT_EQ(ko.legal_moves(), std::vector<Move>{place(0, 0)});
+    ko.ko_point = Position{0, 0};
+    EXPECT_TRUE(ko.is_legal_move(Move::pass()));
+    EXPECT_EQ(ko.legal_moves(), std::vector<Move>{Move::pass()});
 }
 
 TEST(Legality, SuperkoOnlyForCapturingPlacements) {
