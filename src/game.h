@@ -330,7 +330,12 @@ bool Game<NW>::make_move(const Move& move) {
         Bitboard<NW> captured;
         unsigned captured_count = 0, last_seed = 0;
         while (auto seed = candidates.lowest_index()) {
-            const auto group = flood_fill(Bitboard<NW>::single(*seed), opponent_stones, geometry);
+            const auto single = Bitboard<NW>::single(*seed);
+            if (geometry.neighbors(single).intersects(empty)) {
+                candidates.remove(single);  // its group keeps a liberty
+                continue;
+            }
+            const auto group = flood_fill(single, opponent_stones, geometry);
             // Opponent groups never touch, so removing one frees no liberty of another.
             if (!geometry.neighbors(group).intersects(empty)) {
                 empty |= group;
