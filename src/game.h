@@ -67,6 +67,11 @@ struct Game {
 
     bool adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>& opponent_stones,
                               const Bitboard<NW>& empty) const;
+    // Calls visit(seed, group) for each group of `stones` holding a candidate that has no
+    // liberty among `empty`, lowest candidate first, until visit answers false.
+    template <typename Visit>
+    void for_each_group_without_liberty(Bitboard<NW> candidates, const Bitboard<NW>& stones,
+                                        const Bitboard<NW>& empty, Visit&& visit) const;
     bool check_superko(unsigned point, Player player) const {
         return would_repeat_position(board, geometry, point, player,
                                      position_history ? &*position_history : nullptr);
@@ -128,21 +133,32 @@ Game<NW> Game<NW>::create(uint8_t width, uint8_t height) {
     return with_options(width, height, DEFAULT_KOMI, uint16_t(area / 2), uint16_t(3 * area), true);
 }
 
-// True when some opponent group holding a candidate has no liberty among `empty`.
 template <unsigned NW>
-bool Game<NW>::adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>& opponent_stones,
-                                    const Bitboard<NW>& empty) const {
+template <typename Visit>
+void Game<NW>::for_each_group_without_liberty(Bitboard<NW> candidates, const Bitboard<NW>& stones,
+                                              const Bitboard<NW>& empty, Visit&& visit) const {
     while (auto seed = candidates.lowest_index()) {
         const auto single = Bitboard<NW>::single(*seed);
         if (geometry.neighbors(single).intersects(empty)) {
             candidates.remove(single);  // its group has a liberty
             continue;
         }
-        const auto group = flood_fill(single, opponent_stones, geometry);
-        if (!geometry.neighbors(group).intersects(empty)) return true;
+        const auto group = flood_fill(single, stones, geometry);
+        if (!geometry.neighbors(group).intersects(empty) && !visit(*seed, group)) return;
         candidates.remove(group);
     }
-    return false;
+}
+
+// True when some opponent group holding a candidate has no liberty among `empty`.
+template <unsigned NW>
+bool Game<NW>::adj_opp_has_captures(Bitboard<NW> candidates, const Bitboard<NW>& opponent_stones,
+                                    const Bitboard<NW>& empty) const {
+    bool found = false;
+    for_each_group_without_liberty(candidates, opponent_stones, empty, [&](unsigned, const Bitboard<NW>&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 template <unsigned NW>
@@ -326,26 +342,17 @@ bool Game<NW>::make_move(const Move& move) {
         own |= stone;
         auto empty = and_not(geometry.board_mask, next.black | next.white);
         const auto around = geometry.neighbors(stone);
-        auto candidates = around & opponent_stones;
+        // Opponent groups never touch, so removing one frees no liberty of another.
         Bitboard<NW> captured;
-        unsigned captured_count = 0, last_seed = 0;
-        while (auto seed = candidates.lowest_index()) {
-            const auto single = Bitboard<NW>::single(*seed);
-            if (geometry.neighbors(single).intersects(empty)) {
-                candidates.remove(single);  // its group keeps a liberty
-                continue;
-            }
-            const auto group = flood_fill(single, opponent_stones, geometry);
-            // Opponent groups never touch, so removing one frees no liberty of another.
-            if (!geometry.neighbors(group).intersects(empty)) {
-                empty |= group;
-                opponent_stones.remove(group);
-                captured |= group;
-                captured_count += group.count_ones();
-                last_seed = *seed;
-            }
-            candidates.remove(group);
-        }
+        unsigned last_seed = 0;
+        for_each_group_without_liberty(around & opponent_stones, opponent_stones, empty,
+                                       [&](unsigned seed, const Bitboard<NW>& group) {
+                                           captured |= group;
+                                           last_seed = seed;
+                                           return true;
+                                       });
+        opponent_stones.remove(captured);
+        empty |= captured;
         std::optional<uint64_t> hash;
         if (captured.empty()) {
             if (!around.intersects(empty) && !group_has_liberty(stone, own, empty)) return false;  // suicide
@@ -355,7 +362,7 @@ bool Game<NW>::make_move(const Move& move) {
         }
         history.push_back(UndoRecord<NW>{move, captured, ko_point});
         ko_point.reset();
-        if (captured_count == 1 && !around.intersects(own) && (around & empty).count_ones() == 1)
+        if (captured.count_ones() == 1 && !around.intersects(own) && (around & empty).count_ones() == 1)
             ko_point = Position::from_index(last_seed, board.width);
         consecutive_passes = 0;
         board = next;
