@@ -2,9 +2,10 @@
 //
 // Invariants: history.size() is the move count; board and geometry share width and
 // height; position_history is present exactly when superko is on and counts one
-// occurrence per position reached (the start included), so a take-back removes exactly
-// what its move added; outcome is set exactly when is_over; consecutive_passes is 0, 1
-// or 2, and 2 only in a finished game.
+// occurrence per position reached (the start included) and remembers which one each move
+// added, so a take-back removes exactly that, whatever edits came between; outcome is
+// set exactly when is_over; consecutive_passes is 0, 1 or 2, and 2 only in a finished
+// game.
 //
 // Rule violations are results: make_move, unmake_move and is_legal_move answer false and
 // leave the game unchanged. Legality, moves and take-backs allocate nothing beyond the
@@ -325,7 +326,7 @@ bool Game<NW>::make_move(const Move& move) {
         ko_point.reset();
         if (++consecutive_passes >= 2) end_game();
         turn = opponent(turn);
-        if (position_history) position_history->add(compute_position_hash(board, turn));
+        if (position_history) position_history->push_move(compute_position_hash(board, turn));
     } else {
         if (is_over) return false;
         const Position p = move.position;
@@ -367,7 +368,7 @@ bool Game<NW>::make_move(const Move& move) {
         consecutive_passes = 0;
         board = next;
         turn = opponent(turn);
-        if (position_history) position_history->add(hash ? *hash : compute_position_hash(board, turn));
+        if (position_history) position_history->push_move(hash ? *hash : compute_position_hash(board, turn));
     }
     if (!is_over && history.size() >= max_moves) end_game();
     return true;
@@ -378,7 +379,8 @@ bool Game<NW>::unmake_move() {
     if (history.empty()) return false;
     const UndoRecord<NW> record = history.back();
     history.pop_back();
-    if (position_history) position_history->remove(compute_position_hash(board, turn));
+    // The occurrence the move added, not the hash of the board now: edits may lie between.
+    if (position_history) position_history->pop_move();
     const Player to_move_at_call = turn;
     turn = opponent(turn);
     ko_point = record.prev_ko_point;

@@ -4,6 +4,10 @@
 // still reached once, and a plain set would have forgotten it. Superko only asks whether
 // a hash is held; content hashes read the distinct hashes, sorted.
 //
+// The hashes that moves added are also kept in move order, so a take-back removes the
+// very occurrence its move added: the board may have been edited since, and its hash
+// then names a position never stored, or the wrong one.
+//
 // Open addressing with linear probing over (hash, count) slots; a count of 0 marks a free
 // slot, so every 64-bit value, 0 included, can be held. Removal shifts the following
 // cluster back instead of leaving tombstones, so lookups never slow down over a game.
@@ -24,12 +28,15 @@ public:
     PositionHistory(const PositionHistory&) = default;
     PositionHistory& operator=(const PositionHistory&) = default;
     PositionHistory(PositionHistory&& other) noexcept
-        : slots_(std::move(other.slots_)), size_(std::exchange(other.size_, 0)) {
+        : slots_(std::move(other.slots_)), moves_(std::move(other.moves_)), size_(std::exchange(other.size_, 0)) {
         other.slots_.clear();
+        other.moves_.clear();
     }
     PositionHistory& operator=(PositionHistory&& other) noexcept {
         slots_ = std::move(other.slots_);
         other.slots_.clear();
+        moves_ = std::move(other.moves_);
+        other.moves_.clear();
         size_ = std::exchange(other.size_, 0);
         return *this;
     }
@@ -62,6 +69,20 @@ public:
         return true;
     }
 
+    // The position a move reached: one more occurrence, remembered for its take-back.
+    void push_move(uint64_t hash) {
+        add(hash);
+        moves_.push_back(hash);
+    }
+
+    // Removes the occurrence the latest remaining move added. False when no move is held.
+    bool pop_move() {
+        if (moves_.empty()) return false;
+        remove(moves_.back());
+        moves_.pop_back();
+        return true;
+    }
+
     bool contains(uint64_t hash) const { return count(hash) != 0; }
 
     // Occurrences of hash currently held, 0 when absent.
@@ -91,9 +112,10 @@ public:
         return out;
     }
 
-    // Same hashes with the same counts, whatever the table layout.
+    // Same hashes with the same counts, whatever the table layout, and the same moves
+    // to take back.
     friend bool operator==(const PositionHistory& a, const PositionHistory& b) {
-        if (a.size_ != b.size_) return false;
+        if (a.size_ != b.size_ || a.moves_ != b.moves_) return false;
         for (const Slot& slot : a.slots_)
             if (slot.count != 0 && b.count(slot.hash) != slot.count) return false;
         return true;
@@ -146,6 +168,7 @@ private:
     }
 
     std::vector<Slot> slots_;  // empty or a power of two in size, at most 3/4 in use
+    std::vector<uint64_t> moves_;  // the hash each move added, oldest first
     size_t size_ = 0;
 };
 

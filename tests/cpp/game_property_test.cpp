@@ -1,10 +1,12 @@
 // Properties of random games: the listing agrees with the single-move test, a take-back
-// restores the game exactly, and a refused move changes nothing.
+// restores the game exactly, even after edits, and a refused move changes nothing.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "dispatch.h"
+#include "python/content_hash.h"
 
 using namespace quovel;
 
@@ -80,6 +82,76 @@ void check_edited_boards(uint8_t width, uint8_t height, std::mt19937_64& rng) {
     }
 }
 
+// One set_piece-style edit of point i: cleared in both colours, then set in one or none.
+template <unsigned NW>
+void edit(Game<NW>& g, unsigned i, int value) {
+    g.board.black.clear(i);
+    g.board.white.clear(i);
+    if (value == 1) g.board.black.set(i);
+    if (value == -1) g.board.white.set(i);
+}
+
+// An edit aimed where a take-back has to look: the point the last move played, a stone
+// it captured, anywhere, or the whole board back to the one two moves earlier, whose
+// position with the same side to move is stored.
+template <unsigned NW>
+void random_edit(Game<NW>& g, const Board<NW>* two_moves_back, std::mt19937_64& rng) {
+    const int value = int(rng() % 3) - 1;
+    const auto& last = g.history.back();
+    switch (rng() % 5) {
+    case 0:
+        if (!last.move.is_pass()) edit(g, last.move.position.index(g.board.width), value);
+        break;
+    case 1:
+        if (auto i = last.captured.lowest_index()) edit(g, *i, value);
+        break;
+    case 2:
+        edit(g, unsigned(rng() % g.geometry.area), value);
+        break;
+    case 3:
+        if (two_moves_back) g.board = *two_moves_back;
+        break;
+    default:
+        break;
+    }
+}
+
+// Moves and take-backs with edits in between: k moves then k take-backs, with the
+// stones put back as they were, give the game cloned before, position counts included.
+template <unsigned NW>
+void check_take_backs_after_edits(const Config& c, std::mt19937_64& rng) {
+    for (int n = 0; n < c.games; ++n) {
+        auto g = Game<NW>::with_options(c.width, c.height, 7.5f, c.min_moves_before_pass, c.max_moves, c.superko);
+        while (!g.is_over) {
+            const auto before = g.clone();
+            std::vector<Board<NW>> boards{g.board};  // after each move of the block
+            const auto two_back = [&](size_t moves) { return moves >= 2 ? &boards[moves - 2] : nullptr; };
+            const unsigned k = 1 + unsigned(rng() % 4);
+            unsigned made = 0;
+            for (; made < k && !g.is_over; ++made) {
+                const auto legal = g.legal_moves();
+                ASSERT_FALSE(legal.empty());
+                ASSERT_TRUE(g.make_move(legal[rng() % legal.size()]));
+                boards.push_back(g.board);
+                if (rng() % 2) random_edit(g, two_back(made + 1), rng);
+            }
+            for (unsigned i = 0; i < made; ++i) {
+                ASSERT_TRUE(g.unmake_move());
+                if (!g.history.empty() && rng() % 4 == 0) random_edit(g, two_back(made - i - 1), rng);
+            }
+            g.board = before.board;
+            const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " move " +
+                                      std::to_string(g.move_count()) + ", " + std::to_string(made) + " taken back";
+            ASSERT_EQ(g, before) << where;
+            ASSERT_EQ(python::state_hash(g), python::state_hash(before)) << where;
+            ASSERT_EQ(g.legal_moves(), before.legal_moves()) << where;
+
+            const auto legal = g.legal_moves();
+            ASSERT_TRUE(g.make_move(legal[rng() % legal.size()]));
+        }
+    }
+}
+
 }  // namespace
 
 TEST(GameProperties, RandomGames) {
@@ -101,4 +173,15 @@ TEST(GameProperties, EditedBoards) {
     check_edited_boards<1>(5, 7, rng);
     check_edited_boards<2>(9, 9, rng);
     check_edited_boards<6>(19, 19, rng);
+}
+
+TEST(GameProperties, TakeBacksAfterEdits) {
+    std::mt19937_64 rng(909);
+    const Config configs[] = {
+        {4, 4, true, 0, 48, 40},   {4, 4, false, 8, 48, 20},  {5, 7, true, 17, 105, 10},
+        {9, 9, true, 40, 243, 4},  {19, 19, true, 180, 600, 1}, {19, 19, false, 0, 400, 1},
+    };
+    for (const auto& c : configs)
+        with_word_count(game_word_count(c.width, c.height),
+                        [&](auto nw) { check_take_backs_after_edits<decltype(nw)::value>(c, rng); });
 }

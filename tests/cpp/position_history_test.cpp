@@ -119,3 +119,33 @@ TEST(PositionHistory, AgreesWithACountingMap) {
         for (uint64_t v : pool) ASSERT_FALSE(h.contains(v));
     }
 }
+
+// A take-back removes the occurrence its move pushed, latest first; occurrences added
+// otherwise (the start) stay.
+TEST(PositionHistory, PopMoveRemovesWhatTheLatestMovePushed) {
+    PositionHistory h;
+    h.add(7);
+    const PositionHistory start = h;
+    for (uint64_t v : {1, 7, 2}) h.push_move(v);
+    EXPECT_EQ(h.count(7), 2u);
+    EXPECT_NE(h, start);
+
+    ASSERT_TRUE(h.pop_move());
+    EXPECT_FALSE(h.contains(2));
+    ASSERT_TRUE(h.pop_move());
+    EXPECT_EQ(h.count(7), 1u);
+    EXPECT_TRUE(h.contains(1));
+    ASSERT_TRUE(h.pop_move());
+    EXPECT_EQ(h, start);
+    EXPECT_FALSE(h.pop_move());
+    EXPECT_EQ(h, start);
+
+    // Same counts, but only one of them has a move to take back.
+    PositionHistory added, pushed;
+    added.add(3);
+    pushed.push_move(3);
+    EXPECT_NE(added, pushed);
+    PositionHistory moved = std::move(pushed);
+    EXPECT_TRUE(moved.pop_move());
+    EXPECT_FALSE(pushed.pop_move());  // NOLINT(bugprone-use-after-move): moved-from is empty
+}

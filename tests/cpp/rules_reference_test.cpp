@@ -1,9 +1,10 @@
 // The rules played point by point, step by step as they are stated, next to the bitboard
 // game: placement test, listing, move execution and take-back must agree on random games
-// with hand edits and on random edited boards (groups without liberties, stones on the
-// ko point, stored positions that a capture would repeat).
+// with hand edits (between moves and take-backs too) and on random edited boards (groups
+// without liberties, stones on the ko point, stored positions that a capture would repeat).
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -22,6 +23,7 @@ struct RefRecord {
     Move move;
     std::set<unsigned> captured;
     std::optional<Position> prev_ko_point;
+    uint64_t added = 0;  // the position hash the move stored, with superko
 };
 
 // The game as the rules describe it, one cell per point (1 black, -1 white, 0 empty).
@@ -182,23 +184,22 @@ struct RefGame {
                 if (own.size() == 1 && b.liberties(own).size() == 1) ko_point = position(last_seed);
             }
         }
-        history.push_back({m, captured, prev});
         turn = -turn;
-        if (superko) ++seen[hash_of(b, turn)];
+        const uint64_t added = superko ? hash_of(b, turn) : 0;
+        if (superko) ++seen[added];
+        history.push_back({m, captured, prev, added});
         if (!over && history.size() >= max_moves) end_game();
         return true;
     }
 
-    // The take-back as this project keeps it: occurrences counted, the captured stones
-    // written over whatever an edit left there, the pass count read from the history.
+    // The take-back as this project keeps it: the occurrence its move stored removed,
+    // whatever the board now shows, the captured stones written over whatever an edit left
+    // there, the pass count read from the history.
     bool unmake_move() {
         if (history.empty()) return false;
         const RefRecord rec = history.back();
         history.pop_back();
-        if (superko) {
-            auto it = seen.find(hash_of(b, turn));
-            if (it != seen.end() && --it->second == 0) seen.erase(it);
-        }
+        if (superko && --seen.at(rec.added) == 0) seen.erase(rec.added);
         const int at_call = turn;
         turn = -turn;
         ko_point = rec.prev_ko_point;
@@ -324,7 +325,16 @@ void play_random_game(const Config& c, std::mt19937_64& rng) {
                                   std::to_string(step);
         const unsigned roll = unsigned(rng() % 100);
         if (roll < 6) {
-            const unsigned i = unsigned(rng() % area);
+            // Often where the take-back will write: the last move's point or a stone it took.
+            unsigned i = unsigned(rng() % area);
+            if (!ref.history.empty() && rng() % 2) {
+                const RefRecord& last = ref.history.back();
+                if (!last.captured.empty() && rng() % 2) {
+                    i = *std::next(last.captured.begin(), long(rng() % last.captured.size()));
+                } else if (!last.move.is_pass()) {
+                    i = ref.index(last.move.position);
+                }
+            }
             const int value = int(rng() % 3) - 1;
             edit(g, i, value);
             ref.edit(i, value);

@@ -125,6 +125,52 @@ def test_unmake_move(game):
     assert game.unmake_move() is False
 
 
+def test_capture_playable_again_after_edit_and_take_back():
+    game = Game(9, 9)
+    game.set_piece(1, 0, 1)
+    game.set_piece(0, 0, -1)  # in atari
+    fresh = game.clone()
+    assert game.make_move(Move.place(0, 1))
+    game.set_piece(5, 5, 1)
+    assert game.unmake_move()
+    game.set_piece(5, 5, None)
+    assert game.is_legal_move(Move.place(0, 1))
+    assert game.state_hash() == fresh.state_hash()
+
+
+# Edits between Black's capture at (0, 1) of White's (0, 0) and its take-back, then the
+# edits that put the other stones back.
+EDITS_BEFORE_TAKE_BACK = {
+    "placed point emptied": ([(0, 1, None)], []),
+    "placed point turned white": ([(0, 1, -1)], []),
+    "captured point black": ([(0, 0, 1)], []),
+    "captured point white again": ([(0, 0, -1)], []),
+    "elsewhere": ([(5, 5, 1), (1, 0, None)], [(5, 5, None), (1, 0, 1)]),
+    # The board with White to move as it stood after Black's (4, 4), which is stored.
+    "back to a stored position": ([(6, 6, None), (0, 1, None), (0, 0, -1)], [(6, 6, -1)]),
+}
+
+
+@pytest.mark.parametrize("edits, put_back", EDITS_BEFORE_TAKE_BACK.values(), ids=EDITS_BEFORE_TAKE_BACK.keys())
+def test_take_back_removes_the_position_its_move_added(edits, put_back):
+    game = Game(9, 9)
+    game.set_piece(1, 0, 1)
+    game.set_piece(0, 0, -1)
+    assert game.make_move(Move.place(4, 4)) and game.make_move(Move.place(6, 6))
+    before = game.clone()
+    capture = Move.place(0, 1)
+    assert game.make_move(capture) and game.get_piece(0, 0) is None
+    for col, row, piece in edits:
+        game.set_piece(col, row, piece)
+    assert game.unmake_move()
+    for col, row, piece in put_back:
+        game.set_piece(col, row, piece)
+    assert str(game) == str(before)
+    assert game.state_hash() == before.state_hash()
+    assert game.legal_moves() == before.legal_moves()
+    assert game.make_move(capture)
+
+
 REWARDS = [("black", 1.0, 1.0, -1.0), ("white", -1.0, -1.0, 1.0), ("draw", 0.0, 0.0, 0.0)]
 
 
