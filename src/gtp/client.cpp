@@ -326,7 +326,7 @@ struct GtpClient::State {
                 if (answer.empty()) continue;
                 break;
             }
-            if (answer.size() + 1 + content.size() > GTP_MAX_ANSWER_SIZE) {
+            if (answer.size() + (answer.empty() ? 0 : 1) + content.size() > GTP_MAX_ANSWER_SIZE) {
                 return GtpError{
                     GtpError::Protocol{"answer longer than " + std::to_string(GTP_MAX_ANSWER_SIZE) + " bytes"}};
             }
