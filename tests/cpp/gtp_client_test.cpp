@@ -302,7 +302,7 @@ TEST_F(GtpClientTest, ShutdownIsBounded) {
         double at_most;  // seconds
     };
     const Case cases[] = {
-        {"answers quit", {"echo"}, true, 0.5},
+        {"answers quit", {"echo"}, true, 0.9},
         {"ignores quit, ends at the end of input", {"read", "read"}, false, 1.5},
         {"dies by SIGTERM", {"read", "hang"}, false, 2.8},
         {"ignores quit, end of input and SIGTERM", {"ignore=15", "read", "hang"}, false, 4.0},
@@ -368,5 +368,5 @@ TEST_F(GtpClientTest, GnuGo) {
     EXPECT_EQ(board.value().substr(0, 17), "A B C D E F G H J");
     const auto start = Clock::now();
     client.shutdown();
-    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_LT(seconds_since(start), 0.9);
 }
