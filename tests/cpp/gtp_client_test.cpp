@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,6 +21,16 @@ class GtpClientTest : public GtpLeakCheck {};
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// " 10 251": the descriptors above 2 that a child of this process inherits.
+std::string inheritable_descriptors() {
+    std::string text;
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) text += " " + std::to_string(fd);
+    }
+    return text;
 }
 
 }  // namespace
@@ -176,6 +187,21 @@ TEST_F(GtpClientTest, WriteToDeadEngineDoesNotRaiseSigpipe) {
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST_F(GtpClientTest, EngineStartsWithDefaultSigpipeAndNoStrayDescriptors) {
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    {
+        // The pipes of a running engine must not reach the next one: the second sees
+        // only what this process lets every child inherit.
+        GtpClient first = start_fake({"echo"});
+        GtpClient second = start_fake({"read", "report", "echo"});
+        EXPECT_EQ(outcome(second.send_command("report", {})), "ok:default" + inheritable_descriptors());
+    }
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
