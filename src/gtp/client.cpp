@@ -402,6 +402,8 @@ GtpResult<std::string> GtpClient::send_command(std::string_view cmd, const std::
             "engine is out of step after an exchange that was broken off; it must be shut down"}};
     }
     if (auto refused = refuse_control_characters(cmd, args)) return std::move(*refused);
+    // The engine is on its way out: its answer is not worth an unbounded wait.
+    if (cmd == "quit" && !deadline) deadline = GtpClock::now() + GTP_QUIT_ANSWER_TIMEOUT;
     Blocking blocking(hooks, deadline);
     return state.exchange(cmd, args, blocking);
 }

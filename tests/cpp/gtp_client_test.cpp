@@ -341,7 +341,7 @@ TEST_F(GtpClientTest, ShutdownIsBounded) {
         HookLog log;
         const auto start = Clock::now();
         if (c.quit_twice) {
-            (void)client.send_command("quit", {}, log.hooks(), Clock::now() + GTP_QUIT_ANSWER_TIMEOUT);
+            (void)client.send_command("quit", {}, log.hooks());
         }
         client.shutdown(log.hooks());
         EXPECT_LT(seconds_since(start), c.at_most);
