@@ -190,6 +190,23 @@ TEST_F(GtpClientTest, WriteToDeadEngineDoesNotRaiseSigpipe) {
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
+TEST_F(GtpClientTest, StatusThatCannotBeRead) {
+    // With SIGCHLD ignored the system reaps the engine itself.
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    {
+        GtpClient client = start_fake({"read", "exit=3"});
+        const GtpResult<std::string> answer = client.send_command("name", {});
+        ASSERT_FALSE(answer);
+        ASSERT_TRUE(answer.error().is<GtpError::ProcessExited>());
+        EXPECT_EQ(answer.error().as<GtpError::ProcessExited>().status,
+                  "failed to read process status: No child processes (os error 10)");
+    }
+    sigaction(SIGCHLD, &previous, nullptr);
+}
+
 TEST_F(GtpClientTest, EngineStartsWithDefaultSigpipeAndNoStrayDescriptors) {
     struct sigaction previous {};
     struct sigaction ignore {};
