@@ -88,7 +88,7 @@ struct GtpClient::State {
     GtpError io_error_with_context(int error, std::string_view cmd, const std::vector<std::string>& args_sent,
                                    Blocking& blocking) {
         if (error == EPIPE || error == ECONNRESET) return report(cmd, args_sent, blocking);
-        if (error == DEADLINE_PASSED) return GtpError{GtpError::Protocol{"no answer from the engine in time"}};
+        if (error == DEADLINE_PASSED) return GtpError{GtpError::Protocol{"timed out waiting for the engine"}};
         return GtpError{GtpError::Io{IoError::from_errno(error)}};
     }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -367,6 +368,31 @@ TEST_F(GtpClientTest, ShutdownIsBounded) {
         siginfo_t info{};
         EXPECT_EQ(waitid(P_PID, id_t(client.pid()), &info, WEXITED | WNOHANG), -1) << "the engine is reaped";
         client.shutdown();  // a second call does nothing
+    }
+}
+
+TEST_F(GtpClientTest, DeadlineCutsAWaitShort) {
+    struct Case {
+        const char* cmd;
+        std::optional<std::chrono::milliseconds> deadline;
+        double at_least, at_most;  // seconds
+    };
+    const Case cases[] = {
+        {"genmove", std::chrono::milliseconds(200), 0.15, 0.9},
+        // A quit waits a bounded time of its own.
+        {"quit", std::nullopt, 0.9, 1.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        GtpClient client = start_fake({"read", "hang"});
+        const auto start = Clock::now();
+        std::optional<GtpClock::time_point> deadline;
+        if (c.deadline) deadline = Clock::now() + *c.deadline;
+        EXPECT_EQ(outcome(client.send_command(c.cmd, {}, no_wait_hooks, deadline)),
+                  "GTP protocol error: timed out waiting for the engine");
+        EXPECT_GT(seconds_since(start), c.at_least);
+        EXPECT_LT(seconds_since(start), c.at_most);
+        EXPECT_TRUE(client.out_of_step());
     }
 }
 
