@@ -1,0 +1,38 @@
+// The text forms of the wire protocol: request lines, answers and the komi number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gtp_error.h"
+
+namespace quovel {
+
+// "{id} {cmd}[ {args joined by spaces}]\n".
+std::string request_line(uint32_t id, std::string_view cmd, const std::vector<std::string>& args);
+
+// A Protocol error when the command name or an argument holds a control character
+// (below 0x20, or 0x7F): written out, it would end the request line early and start
+// another command.
+std::optional<GtpError> refuse_control_characters(std::string_view cmd, const std::vector<std::string>& args);
+
+struct ParsedAnswer {
+    bool success;                // '=' rather than '?'
+    std::optional<uint32_t> id;  // the id the answer carries, if any
+    std::string text;
+};
+
+// A collected answer (its non-blank lines joined by line feeds) read as status, id and text.
+GtpResult<ParsedAnswer> parse_answer(std::string_view answer);
+
+// The success text of a collected answer; a '?' answer is GtpError::Engine.
+GtpResult<std::string> parse_response(std::string_view answer);
+
+// The shortest decimal text that reads back as the same float, without an exponent:
+// "7.5", "7", "0.01", "-3", "NaN", "inf", "-inf".
+std::string format_komi(float komi);
+
+}  // namespace quovel

@@ -1,0 +1,42 @@
+// Drains an engine's standard error on a thread of its own and keeps its last bytes,
+// so the engine never stalls on a full pipe and an error report can show the tail.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "unique_fd.h"
+
+namespace quovel {
+
+class StderrCapture {
+public:
+    // Starts the reader thread on `stream`. A thread that cannot be made is an
+    // internal failure ("failed to spawn thread: ...").
+    explicit StderrCapture(UniqueFd stream);
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // Joins as join() does.
+    ~StderrCapture();
+
+    // Waits up to `patience` for the stream to end (the engine and every process that
+    // inherited the stream have let it go), then tells the thread to stop, and joins it.
+    // A second call does nothing.
+    void join(std::chrono::milliseconds patience);
+
+    // The captured bytes, oldest first, decoded with U+FFFD for invalid sequences and
+    // without trailing white space; "<stderr capture unavailable>" when the reader
+    // failed while it held the buffer.
+    std::string text() const;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+    std::optional<std::thread> thread_;
+};
+
+}  // namespace quovel
