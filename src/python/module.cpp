@@ -13,6 +13,7 @@
 #include "py_board.h"
 #include "py_game.h"
 #include "py_game_outcome.h"
+#include "py_gtp.h"
 #include "py_move.h"
 #include "refs.h"
 
@@ -55,6 +56,7 @@ constexpr Addition additions[] = {
     {"Game", class_object<PyGame>},
     {"Move", class_object<PyMove>},
     {"GameOutcome", class_object<PyGameOutcome>},
+    {"GtpEngine", class_object<PyGtpEngine>},
     {"BLACK", constant<int8_t(Player::Black)>},
     {"WHITE", constant<int8_t(Player::White)>},
     {"SPATIAL_INPUT_PLANES", constant<spatial_input_planes>},

@@ -1,7 +1,6 @@
 #include "py_game.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,15 +16,6 @@
 
 namespace quovel::python {
 namespace {
-
-// Komi is stored in 32 bits. Beyond the largest float a value rounds to an infinity,
-// spelled out so that no conversion is left to the compiler's choice.
-float to_float32(double value) {
-    constexpr double overflow = 0x1.ffffffp127;  // halfway from the largest float to 2^128
-    if (value >= overflow) return std::numeric_limits<float>::infinity();
-    if (value <= -overflow) return -std::numeric_limits<float>::infinity();
-    return float(value);
-}
 
 template <typename F>
 decltype(auto) on_game(const PyGame& self, F&& f) {
