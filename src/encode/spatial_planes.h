@@ -20,8 +20,7 @@ namespace quovel {
 
 template <unsigned NW>
 PlaneBuffer encode_spatial_planes(Game<NW>& game) {
-    const unsigned width = game.board.width, height = game.board.height;
-    PlaneBuffer buffer(width, height);
+    PlaneBuffer buffer(game.board.width, game.board.height);
     const auto geometry = BoardGeometry<NW>::create(game.board.width, game.board.height);
     const Player me = game.turn;
     const Player them = opponent(me);
@@ -45,7 +44,8 @@ PlaneBuffer encode_spatial_planes(Game<NW>& game) {
     set_plane_bits(buffer, PLANE_TWO_LIBERTIES, by_liberties[1]);
     set_plane_bits(buffer, PLANE_THREE_PLUS_LIBERTIES, by_liberties[2]);
 
-    write_ko_plane(game, geometry, buffer);
+    write_ko_plane(game, geometry, is_black(me) ? black_groups : white_groups,
+                   is_black(me) ? white_groups : black_groups, buffer);
 
     const size_t moves = game.history.size();
     for (unsigned k = 0; k < RECENT_MOVES && k < moves; ++k) {
@@ -55,7 +55,8 @@ PlaneBuffer encode_spatial_planes(Game<NW>& game) {
 
     write_ladder_planes(game, buffer);
 
-    // The replay restores the stones, so the groups found above normally still hold.
+    // The ladder step replays what it took back, so the groups found above still hold
+    // unless the stones differ.
     if (game.board != start) {
         black_groups = collect_groups(game.board, geometry, Player::Black);
         white_groups = collect_groups(game.board, geometry, Player::White);
