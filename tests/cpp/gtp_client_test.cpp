@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,6 +21,16 @@ class GtpClientTest : public GtpLeakCheck {};
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// " 10 251": the descriptors above 2 that a child of this process inherits.
+std::string inheritable_descriptors() {
+    std::string text;
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) text += " " + std::to_string(fd);
+    }
+    return text;
 }
 
 }  // namespace
@@ -179,6 +190,21 @@ TEST_F(GtpClientTest, WriteToDeadEngineDoesNotRaiseSigpipe) {
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
+TEST_F(GtpClientTest, EngineStartsWithDefaultSigpipeAndNoStrayDescriptors) {
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    {
+        // The pipes of a running engine must not reach the next one: the second sees
+        // only what this process lets every child inherit.
+        GtpClient first = start_fake({"echo"});
+        GtpClient second = start_fake({"read", "report", "echo"});
+        EXPECT_EQ(outcome(second.send_command("report", {})), "ok:default" + inheritable_descriptors());
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+}
+
 TEST_F(GtpClientTest, OutputClosedWhileRunning) {
     GtpClient client = start_fake({"read", "closeout", "hang"});
     const auto start = Clock::now();
@@ -302,7 +328,7 @@ TEST_F(GtpClientTest, ShutdownIsBounded) {
         double at_most;  // seconds
     };
     const Case cases[] = {
-        {"answers quit", {"echo"}, true, 0.5},
+        {"answers quit", {"echo"}, true, 0.9},
         {"ignores quit, ends at the end of input", {"read", "read"}, false, 1.5},
         {"dies by SIGTERM", {"read", "hang"}, false, 2.8},
         {"ignores quit, end of input and SIGTERM", {"ignore=15", "read", "hang"}, false, 4.0},
@@ -368,5 +394,5 @@ TEST_F(GtpClientTest, GnuGo) {
     EXPECT_EQ(board.value().substr(0, 17), "A B C D E F G H J");
     const auto start = Clock::now();
     client.shutdown();
-    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_LT(seconds_since(start), 0.9);
 }

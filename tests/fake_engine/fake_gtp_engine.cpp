@@ -11,7 +11,9 @@
 //   sleep=MS       sleep
 //   hang           wait for ever
 //   grandchild=MS  leave a process behind that holds standard error for MS
+//   report         answer "=1 {SIGPIPE at its default action: default, or ignored} {open descriptors above 2}"
 //   echo           answer every command "={id} {command line}" until "quit" or the end of input
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -75,6 +77,19 @@ void repeat(int fd, std::string_view spec) {
     write_all(fd, all);
 }
 
+void report() {
+    struct sigaction current {};
+    sigaction(SIGPIPE, nullptr, &current);
+    std::string text = current.sa_handler == SIG_DFL ? "default" : "ignored";
+    DIR* dir = opendir("/proc/self/fd");
+    while (const dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] != '.' && fd > 2 && fd != dirfd(dir) && fd != log_fd) text += " " + std::to_string(fd);
+    }
+    closedir(dir);
+    write_all(1, "=1 " + text + "\n\n");
+}
+
 void echo() {
     std::string line;
     while (read_line(line)) {
@@ -131,6 +146,8 @@ int main(int argc, char** argv) {
                 usleep(useconds_t(std::atoi(std::string(value).c_str())) * 1000);
                 _exit(0);
             }
+        } else if (name == "report") {
+            report();
         } else if (name == "echo") {
             echo();
         } else {
