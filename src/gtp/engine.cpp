@@ -43,13 +43,9 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
     return true;
 }
 
-template <typename F>
-decltype(auto) on_mirror(const GameInner& game, F&& f) {
-    return std::visit(std::forward<F>(f), game);
-}
-
-template <typename F>
-decltype(auto) on_mirror(GameInner& game, F&& f) {
+// The mirror's game of its word count: `f` takes a Game<NW>.
+template <typename Inner, typename F>
+decltype(auto) on_mirror(Inner& game, F&& f) {
     return std::visit(std::forward<F>(f), game);
 }
 
