@@ -17,8 +17,8 @@ GameInner new_mirror(uint8_t size, float komi) {
 
 GtpError out_of_step_error() {
     return GtpError{GtpError::Protocol{
-        "engine is out of step with the local game (an engine move it refused could not be undone); "
-        "quit the engine"}};
+        "engine is out of step with the local game: an engine move that the local game refused could not be "
+        "undone; it must be shut down"}};
 }
 
 GtpError invalid_move(std::string text) { return GtpError{GtpError::InvalidMove{std::move(text)}}; }
@@ -102,7 +102,7 @@ GtpResult<std::optional<Move>> GtpEngine::genmove_as(Player player, const WaitHo
     GtpResult<std::string> undone = client.send_command("undo", {}, hooks);
     if (!undone) {
         return invalid_move(rejected + "; undo on the engine failed (" + to_string(undone.error()) +
-                            "), so the engine is out of step until it is quit");
+                            "); the engine is out of step until it is shut down");
     }
     out_of_step = false;
     return invalid_move(std::move(rejected));

@@ -227,7 +227,7 @@ def test_failed_take_back_leaves_the_engine_out_of_step(fake, undo_reply):
         engine.genmove()
     assert str(caught.value).startswith(
         "invalid GTP move: local game rejected engine move: Place(4, 4); undo on the engine failed (")
-    assert "out of step" in str(caught.value)
+    assert str(caught.value).endswith("); the engine is out of step until it is shut down")
     for call in [lambda: engine.play(Move.place(0, 0)), engine.genmove, engine.undo, engine.clear_board,
                  lambda: engine.set_komi(5.5), lambda: engine.send_command("showboard", [])]:
         with pytest.raises(RuntimeError, match="^GTP protocol error: engine is out of step"):
