@@ -25,10 +25,6 @@ namespace {
 
 const std::vector<std::string> gnugo_args = {"--mode", "gtp"};
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // GNU Go on two plain pipes: the request written with one write, the answer read
 // until its closing blank line.
 class BarePipe {
@@ -95,19 +91,21 @@ int main(int argc, char** argv) {
     BarePipe bare;
     uint32_t bare_id = 1;
 
+    // The two round trips alternate one by one, so both meet the same load.
     std::vector<double> client_us, bare_us;
     for (int round = -1; round < rounds; ++round) {  // round -1 warms both up
-        auto start = Clock::now();
+        Clock::duration client_time{}, bare_time{};
         for (int i = 0; i < per_round; ++i) {
+            auto start = Clock::now();
             if (!client.send_command("name", {})) std::abort();
+            const auto middle = Clock::now();
+            bare.round_trip(std::to_string(bare_id++) + " name\n");
+            client_time += middle - start;
+            bare_time += Clock::now() - middle;
         }
-        const double client_time = seconds_since(start) / per_round * 1e6;
-        start = Clock::now();
-        for (int i = 0; i < per_round; ++i) bare.round_trip(std::to_string(bare_id++) + " name\n");
-        const double bare_time = seconds_since(start) / per_round * 1e6;
         if (round >= 0) {
-            client_us.push_back(client_time);
-            bare_us.push_back(bare_time);
+            client_us.push_back(std::chrono::duration<double>(client_time).count() / per_round * 1e6);
+            bare_us.push_back(std::chrono::duration<double>(bare_time).count() / per_round * 1e6);
         }
     }
     std::sort(client_us.begin(), client_us.end());

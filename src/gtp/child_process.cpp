@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+
+#include "blocking_io.h"
 
 namespace quovel {
 namespace {
@@ -91,7 +95,50 @@ GtpResult<SpawnedProcess> spawn_process(const std::string& program, const std::v
     pid_t pid = 0;
     status = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     if (status != 0) return GtpError{GtpError::Io{IoError::from_errno(status)}};
-    return SpawnedProcess{pid, std::move(in.write), std::move(out.read), std::move(err.read)};
+    return SpawnedProcess{ChildProcess(pid), std::move(in.write), std::move(out.read), std::move(err.read)};
+}
+
+ChildProcess::Exit ChildProcess::poll(int& error) {
+    if (status_) return Exit::Ended;
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+        if (reaped == pid_) {
+            status_ = status;
+            return Exit::Ended;
+        }
+        if (reaped == 0) return Exit::Running;
+        if (errno != EINTR) {
+            error = errno;
+            return Exit::Unknown;
+        }
+    }
+}
+
+bool ChildProcess::wait_until(GtpClock::time_point until) {
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        int error = 0;
+        if (poll(error) != Exit::Running) return true;
+        const auto now = GtpClock::now();
+        if (now >= until) return false;
+        sleep_for(std::min<GtpClock::duration>(pause, until - now));
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+}
+
+void ChildProcess::signal(int number) {
+    // Until it is reaped the process id cannot name another process.
+    if (!status_) ::kill(pid_, number);
+}
+
+void ChildProcess::reap() {
+    if (status_) return;
+    int status = 0;
+    pid_t reaped;
+    while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (reaped == pid_) status_ = status;
 }
 
 std::string exit_status_text(int wait_status) {

@@ -1,4 +1,4 @@
-// Starting an engine program with three pipes, and reading its exit status.
+// Starting an engine program with three pipes, and following it to its end.
 #pragma once
 
 #include <sys/types.h>
@@ -7,13 +7,38 @@
 #include <string>
 #include <vector>
 
+#include "client.h"
 #include "gtp_error.h"
 #include "unique_fd.h"
 
 namespace quovel {
 
+// A started process, reaped by this value alone; a status once obtained is kept.
+class ChildProcess {
+public:
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+
+    pid_t pid() const { return pid_; }
+    // The wait status, once the process has been reaped.
+    const std::optional<int>& status() const { return status_; }
+
+    enum class Exit { Ended, Running, Unknown };
+    // Asks without blocking; `error` gets the system error of a failed query.
+    Exit poll(int& error);
+    // True once the process has ended, or its status cannot be had, before `until`.
+    bool wait_until(GtpClock::time_point until);
+    // Sends signal `number` to a process that has not been reaped.
+    void signal(int number);
+    // Waits for the end, however long it takes.
+    void reap();
+
+private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
 struct SpawnedProcess {
-    pid_t pid;
+    ChildProcess child;
     UniqueFd stdin_write;
     UniqueFd stdout_read;
     UniqueFd stderr_read;

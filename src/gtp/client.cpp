@@ -1,14 +1,13 @@
 #include "client.h"
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "blocking_io.h"
 #include "check.h"
 #include "child_process.h"
 #include "protocol.h"
@@ -31,116 +30,6 @@ constexpr milliseconds EXIT_PATIENCE{1000};
 // before the reader is stopped (a descendant of the engine may hold the stream open).
 constexpr milliseconds STDERR_PATIENCE{500};
 
-// Not a system error number: the deadline of the exchange passed.
-constexpr int DEADLINE_PASSED = -1;
-
-// The stretch of a command in which the calling thread may block: the hooks let go on
-// entry and take back on exit, and around every interruption.
-class Blocking {
-public:
-    Blocking(const WaitHooks& hooks, std::optional<GtpClock::time_point> deadline)
-        : hooks_(hooks), deadline_(deadline) {
-        release();
-    }
-    ~Blocking() { reacquire(); }
-    Blocking(const Blocking&) = delete;
-    Blocking& operator=(const Blocking&) = delete;
-
-    std::optional<GtpClock::time_point> deadline() const { return deadline_; }
-    void set_deadline(std::optional<GtpClock::time_point> deadline) { deadline_ = deadline; }
-
-    // A signal interrupted a read or a write; the hooks may throw to break it off.
-    void interrupted() {
-        if (hooks_.interrupted == nullptr) return;
-        reacquire();
-        hooks_.interrupted(hooks_.context);
-        release();
-    }
-
-    // What poll() may wait, in milliseconds rounded up: -1 without a deadline.
-    int poll_timeout() const {
-        if (!deadline_) return -1;
-        const auto left = *deadline_ - GtpClock::now();
-        if (left <= GtpClock::duration::zero()) return 0;
-        return int(std::chrono::ceil<milliseconds>(left).count());
-    }
-
-private:
-    void release() {
-        if (!released_ && hooks_.release != nullptr) hooks_.release(hooks_.context);
-        released_ = true;
-    }
-    void reacquire() {
-        if (released_ && hooks_.reacquire != nullptr) hooks_.reacquire(hooks_.context);
-        released_ = false;
-    }
-
-    WaitHooks hooks_;
-    std::optional<GtpClock::time_point> deadline_;
-    bool released_ = false;
-};
-
-// 0 once `fd` is ready for `events`; DEADLINE_PASSED or the system error otherwise.
-// Without a deadline the read or write itself does the waiting.
-int wait_ready(int fd, short events, Blocking& blocking) {
-    if (!blocking.deadline()) return 0;
-    for (;;) {
-        pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, blocking.poll_timeout());
-        if (ready > 0) return 0;
-        if (ready == 0) return DEADLINE_PASSED;
-        if (errno != EINTR) return errno;
-        blocking.interrupted();
-    }
-}
-
-// SIGPIPE blocked in this thread while it writes, so a write to an engine that has
-// gone fails with EPIPE instead of ending the host, whatever the host does with the
-// signal; the one the failed write raised is taken off again.
-class SigpipeBlocked {
-public:
-    SigpipeBlocked() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~SigpipeBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SigpipeBlocked(const SigpipeBlocked&) = delete;
-    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
-
-    void consume_raised() {
-        if (sigismember(&previous_, SIGPIPE)) return;  // already blocked: not ours to take
-        const timespec zero{};
-        while (sigtimedwait(&pipe_, nullptr, &zero) < 0 && errno == EINTR) {
-        }
-    }
-
-private:
-    sigset_t pipe_;
-    sigset_t previous_;
-};
-
-// 0, DEADLINE_PASSED or the system error.
-int write_all(int fd, std::string_view bytes, Blocking& blocking) {
-    SigpipeBlocked guard;
-    while (!bytes.empty()) {
-        if (const int error = wait_ready(fd, POLLOUT, blocking)) return error;
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written >= 0) {
-            bytes.remove_prefix(std::size_t(written));
-            continue;
-        }
-        const int error = errno;
-        if (error == EINTR) {
-            blocking.interrupted();
-            continue;
-        }
-        if (error == EPIPE) guard.consume_raised();
-        return error;
-    }
-    return 0;
-}
-
 enum class LineRead { Line, EndOfOutput, Failed, TooLong };
 
 std::string joined_command(std::string_view cmd, const std::vector<std::string>& args) {
@@ -149,22 +38,14 @@ std::string joined_command(std::string_view cmd, const std::vector<std::string>&
     return text;
 }
 
-void sleep_for(GtpClock::duration pause) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
-    timespec request{time_t(ns / 1000000000), long(ns % 1000000000)};
-    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
-    }
-}
-
 }  // namespace
 
 struct GtpClient::State {
     std::string program;
     std::vector<std::string> args;
-    pid_t pid;
-    std::optional<int> wait_status;  // cached once the process has been reaped
-    UniqueFd input;                  // the engine's standard input
-    UniqueFd output;                 // the engine's standard output
+    ChildProcess child;
+    UniqueFd input;   // the engine's standard input
+    UniqueFd output;  // the engine's standard output
     std::vector<char> buffer = std::vector<char>(GTP_IO_BUFFER_SIZE);
     std::size_t buffer_start = 0;
     std::size_t buffer_end = 0;
@@ -173,76 +54,28 @@ struct GtpClient::State {
     bool out_of_step = false;
     bool shut_down = false;
 
-    State(std::string program, std::vector<std::string> args, pid_t pid, UniqueFd input, UniqueFd output)
-        : program(std::move(program)), args(std::move(args)), pid(pid), input(std::move(input)),
+    State(std::string program, std::vector<std::string> args, ChildProcess child, UniqueFd input, UniqueFd output)
+        : program(std::move(program)), args(std::move(args)), child(child), input(std::move(input)),
           output(std::move(output)) {}
     ~State() { shutdown(no_wait_hooks); }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    enum class Exit { Ended, Running, Unknown };
-
-    // Asks without blocking whether the process has ended; `error` gets the system
-    // error of a failed query.
-    Exit poll_exit(int& error) {
-        if (wait_status) return Exit::Ended;
-        for (;;) {
-            int status = 0;
-            const pid_t reaped = waitpid(pid, &status, WNOHANG);
-            if (reaped == pid) {
-                wait_status = status;
-                return Exit::Ended;
-            }
-            if (reaped == 0) return Exit::Running;
-            if (errno == EINTR) continue;
-            error = errno;
-            return Exit::Unknown;
-        }
-    }
-
-    // True once the process has ended, or its status cannot be had, before `until`.
-    bool wait_for_exit(GtpClock::time_point until) {
-        auto pause = std::chrono::microseconds(200);
-        for (;;) {
-            int error = 0;
-            if (poll_exit(error) != Exit::Running) return true;
-            const auto now = GtpClock::now();
-            if (now >= until) return false;
-            sleep_for(std::min<GtpClock::duration>(pause, until - now));
-            pause = std::min(pause * 2, std::chrono::microseconds(20000));
-        }
-    }
-
-    void reap() {
-        int status = 0;
-        pid_t reaped;
-        while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-        }
-        if (reaped == pid) wait_status = status;
-    }
-
-    void kill_and_reap() {
-        if (wait_status) return;
-        int error = 0;
-        if (poll_exit(error) == Exit::Running) {
-            ::kill(pid, SIGKILL);
-            reap();
-        }
-    }
+    using Exit = ChildProcess::Exit;
 
     GtpError report(std::string_view cmd, const std::vector<std::string>& args_sent, Blocking& blocking) {
         std::optional<std::string> status;
         int error = 0;
-        Exit exit = poll_exit(error);
+        Exit exit = child.poll(error);
         if (exit == Exit::Running) {
             auto until = GtpClock::now() + STATUS_PATIENCE;
             if (blocking.deadline()) until = std::min(until, *blocking.deadline());
-            wait_for_exit(until);
-            exit = poll_exit(error);
+            child.wait_until(until);
+            exit = child.poll(error);
         }
         if (exit == Exit::Ended) {
             if (stderr) stderr->join(STDERR_PATIENCE);
-            status = exit_status_text(*wait_status);
+            status = exit_status_text(*child.status());
         } else if (exit == Exit::Unknown) {
             status = "failed to read process status: " + to_string(IoError::from_errno(error));
         }
@@ -255,7 +88,7 @@ struct GtpClient::State {
     GtpError io_error_with_context(int error, std::string_view cmd, const std::vector<std::string>& args_sent,
                                    Blocking& blocking) {
         if (error == EPIPE || error == ECONNRESET) return report(cmd, args_sent, blocking);
-        if (error == DEADLINE_PASSED) return GtpError{GtpError::Protocol{"no answer from the engine in time"}};
+        if (error == DEADLINE_PASSED) return GtpError{GtpError::Protocol{"timed out waiting for the engine"}};
         return GtpError{GtpError::Io{IoError::from_errno(error)}};
     }
 
@@ -264,16 +97,8 @@ struct GtpClient::State {
         line.clear();
         for (;;) {
             if (buffer_start == buffer_end) {
-                if ((error = wait_ready(output.get(), POLLIN, blocking)) != 0) return LineRead::Failed;
-                const ssize_t count = ::read(output.get(), buffer.data(), buffer.size());
-                if (count < 0) {
-                    if (errno == EINTR) {
-                        blocking.interrupted();
-                        continue;
-                    }
-                    error = errno;
-                    return LineRead::Failed;
-                }
+                const ssize_t count = read_some(output.get(), buffer.data(), buffer.size(), blocking, error);
+                if (count < 0) return LineRead::Failed;
                 if (count == 0) return line.empty() ? LineRead::EndOfOutput : LineRead::Line;
                 buffer_start = 0;
                 buffer_end = std::size_t(count);
@@ -354,15 +179,15 @@ struct GtpClient::State {
         quiet.interrupted = nullptr;  // a bounded wait: a signal is handled after it
         Blocking blocking(quiet, GtpClock::now() + GTP_QUIT_ANSWER_TIMEOUT);
         int error = 0;
-        if (!out_of_step && poll_exit(error) == Exit::Running) {
+        if (!out_of_step && child.poll(error) == Exit::Running) {
             GtpResult<std::string> ignored = exchange("quit", {}, blocking);
         }
         input.reset();
-        if (!wait_for_exit(GtpClock::now() + EXIT_PATIENCE)) {
-            ::kill(pid, SIGTERM);
-            if (!wait_for_exit(GtpClock::now() + EXIT_PATIENCE)) {
-                ::kill(pid, SIGKILL);
-                reap();
+        if (!child.wait_until(GtpClock::now() + EXIT_PATIENCE)) {
+            child.signal(SIGTERM);
+            if (!child.wait_until(GtpClock::now() + EXIT_PATIENCE)) {
+                child.signal(SIGKILL);
+                child.reap();
             }
         }
         output.reset();
@@ -374,13 +199,14 @@ GtpResult<GtpClient> GtpClient::create(std::string program, std::vector<std::str
     GtpResult<SpawnedProcess> spawned = spawn_process(program, args);
     if (!spawned) return std::move(spawned).error();
     SpawnedProcess& process = spawned.value();
-    auto state = std::make_unique<State>(std::move(program), std::move(args), process.pid,
+    auto state = std::make_unique<State>(std::move(program), std::move(args), process.child,
                                          std::move(process.stdin_write), std::move(process.stdout_read));
     try {
         state->stderr.emplace(std::move(process.stderr_read));
     } catch (...) {
         state->shut_down = true;
-        state->kill_and_reap();
+        state->child.signal(SIGKILL);
+        state->child.reap();
         throw;
     }
     return GtpClient(std::move(state));
@@ -402,6 +228,8 @@ GtpResult<std::string> GtpClient::send_command(std::string_view cmd, const std::
             "engine is out of step after an exchange that was broken off; it must be shut down"}};
     }
     if (auto refused = refuse_control_characters(cmd, args)) return std::move(*refused);
+    // The engine is on its way out: its answer is not worth an unbounded wait.
+    if (cmd == "quit" && !deadline) deadline = GtpClock::now() + GTP_QUIT_ANSWER_TIMEOUT;
     Blocking blocking(hooks, deadline);
     return state.exchange(cmd, args, blocking);
 }
@@ -425,7 +253,7 @@ void GtpClient::shutdown(const WaitHooks& hooks) {
 
 bool GtpClient::out_of_step() const { return state_ && state_->out_of_step; }
 
-pid_t GtpClient::pid() const { return state_ ? state_->pid : -1; }
+pid_t GtpClient::pid() const { return state_ ? state_->child.pid() : -1; }
 
 std::string quote_command_part(std::string_view part) {
     if (part.empty()) return "''";

@@ -41,7 +41,8 @@ public:
     // Sends one command and reads its whole answer: the success text, or the error.
     // Without a deadline the exchange waits as long as the engine takes; a wait cut
     // short by the deadline or broken off by the hooks leaves the client out of step,
-    // and every later command fails at once.
+    // and every later command fails at once. "quit" waits GTP_QUIT_ANSWER_TIMEOUT at most
+    // unless given a deadline.
     GtpResult<std::string> send_command(std::string_view cmd, const std::vector<std::string>& args,
                                         const WaitHooks& hooks = no_wait_hooks,
                                         std::optional<GtpClock::time_point> deadline = std::nullopt);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,23 @@ TEST_F(GtpClientTest, WriteToDeadEngineDoesNotRaiseSigpipe) {
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
+TEST_F(GtpClientTest, StatusThatCannotBeRead) {
+    // With SIGCHLD ignored the system reaps the engine itself.
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    {
+        GtpClient client = start_fake({"read", "exit=3"});
+        const GtpResult<std::string> answer = client.send_command("name", {});
+        ASSERT_FALSE(answer);
+        ASSERT_TRUE(answer.error().is<GtpError::ProcessExited>());
+        EXPECT_EQ(answer.error().as<GtpError::ProcessExited>().status,
+                  "failed to read process status: No child processes (os error 10)");
+    }
+    sigaction(SIGCHLD, &previous, nullptr);
+}
+
 TEST_F(GtpClientTest, EngineStartsWithDefaultSigpipeAndNoStrayDescriptors) {
     struct sigaction previous {};
     struct sigaction ignore {};
@@ -341,7 +359,7 @@ TEST_F(GtpClientTest, ShutdownIsBounded) {
         HookLog log;
         const auto start = Clock::now();
         if (c.quit_twice) {
-            (void)client.send_command("quit", {}, log.hooks(), Clock::now() + GTP_QUIT_ANSWER_TIMEOUT);
+            (void)client.send_command("quit", {}, log.hooks());
         }
         client.shutdown(log.hooks());
         EXPECT_LT(seconds_since(start), c.at_most);
@@ -350,6 +368,31 @@ TEST_F(GtpClientTest, ShutdownIsBounded) {
         siginfo_t info{};
         EXPECT_EQ(waitid(P_PID, id_t(client.pid()), &info, WEXITED | WNOHANG), -1) << "the engine is reaped";
         client.shutdown();  // a second call does nothing
+    }
+}
+
+TEST_F(GtpClientTest, DeadlineCutsAWaitShort) {
+    struct Case {
+        const char* cmd;
+        std::optional<std::chrono::milliseconds> deadline;
+        double at_least, at_most;  // seconds
+    };
+    const Case cases[] = {
+        {"genmove", std::chrono::milliseconds(200), 0.15, 0.9},
+        // A quit waits a bounded time of its own.
+        {"quit", std::nullopt, 0.9, 1.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        GtpClient client = start_fake({"read", "hang"});
+        const auto start = Clock::now();
+        std::optional<GtpClock::time_point> deadline;
+        if (c.deadline) deadline = Clock::now() + *c.deadline;
+        EXPECT_EQ(outcome(client.send_command(c.cmd, {}, no_wait_hooks, deadline)),
+                  "GTP protocol error: timed out waiting for the engine");
+        EXPECT_GT(seconds_since(start), c.at_least);
+        EXPECT_LT(seconds_since(start), c.at_most);
+        EXPECT_TRUE(client.out_of_step());
     }
 }
 
