@@ -5,7 +5,7 @@
 namespace quovel::python {
 namespace {
 
-constexpr const char* int8_range_message = "out of range integral type conversion attempted";
+constexpr const char* integer_range_message = "out of range integral type conversion attempted";
 
 // False with an exception set when Python code run by the test raised the
 // internal-error exception, which is never taken for an answer.
@@ -61,17 +61,32 @@ bool load_uint64_slow(PyObject* object, const char* name, uint64_t& out) {
     return true;
 }
 
-bool load_int8(PyObject* object, const char* name, int8_t& out) {
+// The integer value of `object` within [low, high]; OverflowError outside.
+bool load_small_int(PyObject* object, const char* name, long low, long high, long& out) {
     Ref index = Ref::steal(PyNumber_Index(object));
     if (!index) return conversion_failed(name);
     int overflow = 0;
     const long value = PyLong_AsLongAndOverflow(index.get(), &overflow);
     if (value == -1 && PyErr_Occurred()) return conversion_failed(name);
-    if (overflow != 0 || value < INT8_MIN || value > INT8_MAX) {
-        PyErr_SetString(PyExc_OverflowError, int8_range_message);
+    if (overflow != 0 || value < low || value > high) {
+        PyErr_SetString(PyExc_OverflowError, integer_range_message);
         return false;
     }
+    out = value;
+    return true;
+}
+
+bool load_int8(PyObject* object, const char* name, int8_t& out) {
+    long value = 0;
+    if (!load_small_int(object, name, INT8_MIN, INT8_MAX, value)) return false;
     out = int8_t(value);
+    return true;
+}
+
+bool load_uint8(PyObject* object, const char* name, uint8_t& out) {
+    long value = 0;
+    if (!load_small_int(object, name, 0, UINT8_MAX, value)) return false;
+    out = uint8_t(value);
     return true;
 }
 
@@ -97,6 +112,52 @@ bool load_bool_slow(PyObject* object, const char* name, bool& out) {
     const int value = truth(object);
     if (value < 0) return conversion_failed(name);
     out = value != 0;
+    return true;
+}
+
+namespace {
+
+// The UTF-8 text of a str; false with the interpreter's error set (a lone surrogate).
+bool utf8_of(PyObject* text, std::string& out) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+    if (data == nullptr) return false;
+    out.assign(data, std::size_t(size));
+    return true;
+}
+
+}  // namespace
+
+bool load_string(PyObject* object, const char* name, std::string& out) {
+    if (!PyUnicode_Check(object)) {
+        set_not_instance_error(object, "str");
+        return conversion_failed(name);
+    }
+    if (!utf8_of(object, out)) return conversion_failed(name);
+    return true;
+}
+
+bool load_string_list(PyObject* object, const char* name, std::vector<std::string>& out) {
+    if (PyUnicode_Check(object)) {
+        PyErr_SetString(PyExc_TypeError, "a str is not taken as a sequence of str");
+        return conversion_failed(name);
+    }
+    if (!PySequence_Check(object)) {
+        set_not_instance_error(object, "Sequence");
+        return conversion_failed(name);
+    }
+    Ref iterator = Ref::steal(PyObject_GetIter(object));
+    if (!iterator) return conversion_failed(name);
+    std::vector<std::string> texts;
+    while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
+        if (!PyUnicode_Check(item.get())) {
+            set_not_instance_error(item.get(), "str");
+            return conversion_failed(name);
+        }
+        if (!utf8_of(item.get(), texts.emplace_back())) return conversion_failed(name);
+    }
+    if (PyErr_Occurred()) return conversion_failed(name);
+    out = std::move(texts);
     return true;
 }
 

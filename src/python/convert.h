@@ -7,8 +7,11 @@
 //
 //   uint64_t             unsigned integer: int or __index__; the interpreter's OverflowError
 //   int8_t               signed byte: OverflowError "out of range integral type conversion attempted"
+//   uint8_t              unsigned byte, 0 to 255: the same OverflowError outside
 //   double               float: float, int, __float__ or __index__
 //   bool                 exactly True or False, or NumPy's boolean scalar
+//   std::string          str, as UTF-8
+//   std::vector<std::string>  a sequence of str (a str itself is refused), each as UTF-8
 //   std::optional<T>     None, or T
 //   const C&             an object of the module class C, shared borrow held for the call
 //   PyObject*            any object, passed on as a borrowed reference
@@ -23,6 +26,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +48,20 @@ bool conversion_failed(const char* name);
 // Non-inline halves of the argument kinds, off the fast paths.
 bool load_uint64_slow(PyObject* object, const char* name, uint64_t& out);
 bool load_int8(PyObject* object, const char* name, int8_t& out);
+bool load_uint8(PyObject* object, const char* name, uint8_t& out);
 bool load_double_slow(PyObject* object, const char* name, double& out);
 bool load_bool_slow(PyObject* object, const char* name, bool& out);
+bool load_string(PyObject* object, const char* name, std::string& out);
+bool load_string_list(PyObject* object, const char* name, std::vector<std::string>& out);
+
+// Python's float rounded to the nearest 32-bit float; beyond the largest float it is an
+// infinity, spelled out so that no out-of-range conversion is left to the compiler.
+inline float to_float32(double value) {
+    constexpr double overflow = 0x1.ffffffp127;  // halfway from the largest float to 2^128
+    if (value >= overflow) return std::numeric_limits<float>::infinity();
+    if (value <= -overflow) return -std::numeric_limits<float>::infinity();
+    return float(value);
+}
 
 template <typename T>
 struct Arg;
@@ -89,6 +105,13 @@ struct Arg<int8_t> {
 };
 
 template <>
+struct Arg<uint8_t> {
+    uint8_t value = 0;
+    bool load(PyObject* object, const char* name) { return load_uint8(object, name, value); }
+    uint8_t get() const { return value; }
+};
+
+template <>
 struct Arg<double> {
     double value = 0;
     bool load(PyObject* object, const char* name) {
@@ -112,6 +135,20 @@ struct Arg<bool> {
         return load_bool_slow(object, name, value);
     }
     bool get() const { return value; }
+};
+
+template <>
+struct Arg<std::string> {
+    std::string value;
+    bool load(PyObject* object, const char* name) { return load_string(object, name, value); }
+    std::string get() const { return value; }
+};
+
+template <>
+struct Arg<std::vector<std::string>> {
+    std::vector<std::string> value;
+    bool load(PyObject* object, const char* name) { return load_string_list(object, name, value); }
+    std::vector<std::string> get() const { return value; }
 };
 
 template <typename T>

@@ -7,20 +7,23 @@
 #include <string>
 
 #include "convert.h"
+#include "encode/global_features.h"
+#include "encode/plane_buffer.h"
 #include "internal_error.h"
 #include "object.h"
 #include "player.h"
 #include "py_board.h"
 #include "py_game.h"
 #include "py_game_outcome.h"
+#include "py_gtp.h"
 #include "py_move.h"
 #include "refs.h"
 
 namespace quovel::python {
 namespace {
 
-constexpr std::size_t spatial_input_planes = 18;
-constexpr std::size_t global_input_features = 10;
+constexpr std::size_t spatial_input_planes = SPATIAL_INPUT_PLANES;
+constexpr std::size_t global_input_features = GLOBAL_INPUT_FEATURES;
 
 // One name added by the execution step. make() returns a new reference, or null with a
 // Python exception set. A null name means: the value's own __name__ (for functions,
@@ -55,6 +58,7 @@ constexpr Addition additions[] = {
     {"Game", class_object<PyGame>},
     {"Move", class_object<PyMove>},
     {"GameOutcome", class_object<PyGameOutcome>},
+    {"GtpEngine", class_object<PyGtpEngine>},
     {"BLACK", constant<int8_t(Player::Black)>},
     {"WHITE", constant<int8_t(Player::White)>},
     {"SPATIAL_INPUT_PLANES", constant<spatial_input_planes>},

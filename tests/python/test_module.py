@@ -15,7 +15,8 @@ SET_BY_INTERPRETER = {"__name__", "__doc__", "__package__", "__loader__", "__spe
 
 
 def test_all_lists_the_names_in_start_up_order():
-    assert {"Board", "BLACK", "WHITE", "SPATIAL_INPUT_PLANES", "GLOBAL_INPUT_FEATURES"} <= set(quovel_go.__all__)
+    assert {"Board", "Game", "Move", "GameOutcome", "GtpEngine", "BLACK", "WHITE", "SPATIAL_INPUT_PLANES",
+            "GLOBAL_INPUT_FEATURES"} <= set(quovel_go.__all__)
     assert quovel_go.__all__ == [name for name in ALL_IN_ORDER if name in quovel_go.__all__]
 
 
