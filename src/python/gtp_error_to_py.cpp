@@ -29,6 +29,7 @@ void gtp_err_to_py(GtpError error) {
     throw_error_set();
 }
 
-EngineWait::EngineWait() : hooks_{&saved_, release_lock, reacquire_lock, run_signal_handlers} {}
+EngineWait::EngineWait(Signals signals)
+    : hooks_{&saved_, release_lock, reacquire_lock, signals == Signals::BreakOff ? run_signal_handlers : nullptr} {}
 
 }  // namespace quovel::python

@@ -15,9 +15,11 @@ namespace quovel::python {
 // Hooks for a wait on an engine made while a Python call runs: the interpreter lock is
 // let go while the thread blocks, and a signal whose handler raises (Ctrl-C) breaks
 // the wait off with that exception. Lives on the stack of the call that waits.
+// A wait that must not raise (a deallocation) runs no signal handlers: they run later.
 class EngineWait {
 public:
-    EngineWait();
+    enum class Signals { BreakOff, Defer };
+    explicit EngineWait(Signals signals = Signals::BreakOff);
     EngineWait(const EngineWait&) = delete;
     EngineWait& operator=(const EngineWait&) = delete;
 

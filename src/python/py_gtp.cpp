@@ -144,6 +144,17 @@ void quit(PyGtpEngine& self) {
     engine->quit(wait.hooks());
 }
 
+// Dropping a running engine waits for it to end like any other call, with the lock
+// let go, so an engine slow to quit does not stall the other threads.
+void dealloc_engine(PyObject* self) {
+    std::optional<GtpEngine>& engine = as_object<PyGtpEngine>(self)->value.engine;
+    if (engine) {
+        EngineWait wait(EngineWait::Signals::Defer);
+        engine->client.shutdown(wait.hooks());
+    }
+    dealloc<PyGtpEngine>(self);
+}
+
 constexpr Params<4> new_params{"GtpEngine.__new__()", {"program", "args", "size", "komi"}, 1};
 constexpr Params<1> play_params{"GtpEngine.play()", {"m"}};
 constexpr Params<2> play_as_params{"GtpEngine.play_as()", {"player", "m"}};
@@ -182,7 +193,7 @@ PyMethodDef methods[] = {
 PyType_Slot slots[] = {
     {Py_tp_doc, const_cast<char*>("GtpEngine(program, args=..., size=19, komi=7.5)\n--\n\n")},
     {Py_tp_new, reinterpret_cast<void*>(constructor_entry<&construct, new_params>)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<PyGtpEngine>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_engine)},
     {Py_tp_methods, methods},
     {0, nullptr},
 };

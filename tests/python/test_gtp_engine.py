@@ -526,3 +526,25 @@ def test_other_threads_run_while_the_engine_thinks(fake):
     thread.join()
     timer.join()
     assert seen == ["Already mutably borrowed"]
+
+
+def test_other_threads_run_while_a_dropped_engine_shuts_down(fake):
+    # "quit" is never answered, so the drop waits for the shutdown's steps.
+    engine = GtpEngine(sys.executable, fake.args({"quit": ["hang"]}), size=9)
+    ticks = []
+    done = threading.Event()
+
+    def ticker():
+        while not done.is_set():
+            ticks.append(None)
+            time.sleep(0.02)
+
+    thread = threading.Thread(target=ticker)
+    thread.start()
+    time.sleep(0.05)
+    before = len(ticks)
+    del engine
+    during = len(ticks) - before
+    done.set()
+    thread.join()
+    assert during >= 10
