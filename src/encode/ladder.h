@@ -67,6 +67,7 @@ struct Rules {
     const BoardGeometry<NW>* geometry;
     const PositionHistory* history;  // consulted for repetitions; null when superko is off
     size_t max_moves;
+    mutable size_t placements = 0;  // played over the reading, for tests and benchmarks
 
     static Rules of(const Game<NW>& game) {
         return {&game.geometry, game.superko && game.position_history ? &*game.position_history : nullptr,
@@ -153,6 +154,7 @@ struct SearchPosition {
         next.is_over = next.move_count >= rules.max_moves;
         next.parent = this;
         next.hash = after_hash;
+        ++rules.placements;
         return true;
     }
 };
@@ -240,6 +242,9 @@ public:
     bool escapes(const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth) const {
         return ladder::defender_escapes(rules_, root_, geometry, target, depth);
     }
+
+    // Placements played by the readings so far.
+    size_t placements() const { return rules_.placements; }
 
 private:
     ladder::Rules<NW> rules_;

@@ -9,6 +9,7 @@
 #include "dispatch.h"
 #include "encode/ladder.h"
 #include "plain_ladder.h"
+#include "superko.h"
 
 using namespace quovel;
 using namespace quovel::test_support;
@@ -26,6 +27,21 @@ struct Coverage {
     unsigned comparisons = 0, captures = 0, with_ko_point = 0, limit_changed = 0, planted_changed = 0;
 };
 
+template <unsigned NW>
+Move random_placement_or_pass(const Game<NW>& game, std::mt19937_64& rng) {
+    const auto legal = game.legal_moves();
+    return legal.size() > 1 ? legal[rng() % (legal.size() - 1)] : legal[0];
+}
+
+template <unsigned NW>
+unsigned random_point(const Bitboard<NW>& points, std::mt19937_64& rng) {
+    unsigned pick = unsigned(rng() % points.count_ones()), chosen = 0;
+    points.for_each([&](unsigned i) {
+        if (pick-- == 0) chosen = i;
+    });
+    return chosen;
+}
+
 // Hashes of positions a few random placements ahead, added to the game's history as if
 // the game had been there before: the reading then meets repetitions.
 template <unsigned NW>
@@ -36,11 +52,7 @@ void plant_repetitions(Game<NW>& game, std::mt19937_64& rng) {
         for (unsigned k = 0; k < length && !ahead.is_over; ++k) {
             const auto legal = ahead.legal_placements();
             if (legal.empty()) break;
-            unsigned pick = unsigned(rng() % legal.count_ones()), chosen = 0;
-            legal.for_each([&](unsigned i) {
-                if (pick-- == 0) chosen = i;
-            });
-            ahead.make_move(Move::place(Position::from_index(chosen, game.board.width)));
+            ahead.make_move(Move::place(Position::from_index(random_point(legal, rng), game.board.width)));
             game.position_history->add(compute_position_hash(ahead.board, ahead.turn));
         }
     }
@@ -101,10 +113,8 @@ void compare_random_games(const Config& c, std::mt19937_64& rng, Coverage& cover
     for (int n = 0; n < c.games; ++n) {
         auto game = Game<NW>::with_options(c.width, c.height, 7.5f, 0, 1000, c.superko);
         for (unsigned m = 0; m < c.moves_per_game && !game.is_over; ++m) {
-            const auto legal = game.legal_moves();
             // Passes only when nothing else is legal, so that the board fills up.
-            const Move move = legal.size() > 1 ? legal[rng() % (legal.size() - 1)] : legal[0];
-            ASSERT_TRUE(game.make_move(move));
+            ASSERT_TRUE(game.make_move(random_placement_or_pass(game, rng)));
             if (rng() % 3 != 0) continue;
 
             std::vector<bool> unlimited, limited, planted;
@@ -125,7 +135,93 @@ void compare_random_games(const Config& c, std::mt19937_64& rng, Coverage& cover
     }
 }
 
+// Lines of placements from positions of random games, walked both on a copy of the game
+// and on search positions: the same placements are accepted at every step and they leave
+// the same board, ko point, side to move, move count and end of game. The positions of a
+// random continuation are put on the line first, as if it had been read already; the
+// walk then follows that continuation, so its captures repeat positions of the line.
+template <unsigned NW>
+void walk_random_lines(const Config& c, std::mt19937_64& rng, unsigned& line_repetitions) {
+    for (int n = 0; n < c.games; ++n) {
+        auto game = Game<NW>::with_options(c.width, c.height, 7.5f, 0, 1000, c.superko);
+        const unsigned start = unsigned(rng() % c.moves_per_game);
+        for (unsigned m = 0; m < start && !game.is_over; ++m) game.make_move(random_placement_or_pass(game, rng));
+        if (game.is_over) continue;
+        if (rng() % 2 == 0) game.max_moves = uint16_t(game.move_count() + 1 + rng() % 30);
+        const auto rules = ladder::Rules<NW>::of(game);
+
+        std::vector<ladder::SearchPosition<NW>> line;
+        line.reserve(64);  // positions point at their parents: never reallocate
+        line.push_back(ladder::SearchPosition<NW>::of(game));
+        Game<NW> copy = game.clone();
+        std::vector<Move> continuation;
+        for (Game<NW> ahead = game.clone(); continuation.size() < 12 && !ahead.is_over;) {
+            const auto legal = ahead.legal_placements();
+            if (legal.empty()) break;
+            continuation.push_back(Move::place(Position::from_index(random_point(legal, rng), c.width)));
+            ahead.make_move(continuation.back());
+            ladder::SearchPosition<NW> read = ladder::SearchPosition<NW>::of(ahead);
+            read.parent = &line.back();
+            line.push_back(read);
+            if (copy.position_history) copy.position_history->add(compute_position_hash(ahead.board, ahead.turn));
+        }
+        ladder::SearchPosition<NW> current = ladder::SearchPosition<NW>::of(game);
+        current.parent = &line.back();
+        line.push_back(current);
+
+        for (size_t step = 0; step < 40; ++step) {
+            const auto& position = line.back();
+            std::vector<unsigned> accepted;
+            for (unsigned i = 0; i < game.geometry.area; ++i) {
+                const Move move = Move::place(Position::from_index(i, c.width));
+                ladder::SearchPosition<NW> next;
+                const bool fast = position.play(rules, i, next);
+                ASSERT_EQ(fast, copy.is_legal_move(move)) << "point " << i << "\n" << to_string(copy.board);
+                if (fast) {
+                    accepted.push_back(i);
+                } else if (c.superko && !copy.is_over && !copy.board.black.get(i) && !copy.board.white.get(i) &&
+                           !(copy.ko_point && *copy.ko_point == move.position)) {
+                    Game<NW> without = copy.clone();
+                    without.superko = false;
+                    const auto after = board_after_placement(copy.board, copy.geometry, i, copy.turn);
+                    line_repetitions += without.is_legal_move(move) &&
+                                        !game.position_history->contains(compute_position_hash(after, opponent(copy.turn)));
+                }
+            }
+            if (accepted.empty()) break;
+            unsigned i = accepted[rng() % accepted.size()];
+            if (step < continuation.size()) {
+                const unsigned planned = continuation[step].position.index(c.width);
+                for (unsigned a : accepted)
+                    if (a == planned) i = a;
+            }
+            ladder::SearchPosition<NW> next;
+            ASSERT_TRUE(position.play(rules, i, next));
+            ASSERT_TRUE(copy.make_move(Move::place(Position::from_index(i, c.width))));
+            ASSERT_EQ(next.board, copy.board);
+            ASSERT_EQ(next.ko_point, copy.ko_point);
+            ASSERT_EQ(next.turn, copy.turn);
+            ASSERT_EQ(next.move_count, copy.move_count());
+            ASSERT_EQ(next.is_over, copy.is_over);
+            line.push_back(next);
+        }
+    }
+}
+
 }  // namespace
+
+TEST(LadderEquivalence, SearchPositionsFollowTheGame) {
+    std::mt19937_64 rng(12);
+    const Config configs[] = {
+        {4, 4, true, 300, 40}, {5, 4, true, 200, 40}, {5, 5, false, 100, 60}, {9, 9, true, 20, 150},
+    };
+    unsigned line_repetitions = 0;
+    for (const auto& c : configs)
+        with_word_count(game_word_count(c.width, c.height),
+                        [&](auto nw) { walk_random_lines<decltype(nw)::value>(c, rng, line_repetitions); });
+    std::printf("%u refusals by a repetition of the line\n", line_repetitions);
+    EXPECT_GT(line_repetitions, 10u);
+}
 
 TEST(LadderEquivalence, RandomGames) {
     std::mt19937_64 rng(11);
