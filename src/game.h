@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "bitboard.h"
@@ -24,6 +25,7 @@
 #include "position_hash.h"
 #include "position_history.h"
 #include "score.h"
+#include "setup_error.h"
 #include "superko.h"
 
 namespace quovel {
@@ -60,6 +62,12 @@ struct Game {
     // The default game of a size: komi 7.5, passes after area / 2 moves, at most
     // 3 * area moves, superko on.
     static Game create(uint8_t width, uint8_t height);
+    // A game that starts from the given stones with `turn` to move, or the first fault
+    // of the set-up (see game_setup.h).
+    static std::variant<Game, SetupError> from_setup(uint8_t width, uint8_t height, float komi,
+                                                     uint16_t min_moves_before_pass_possible, uint16_t max_moves,
+                                                     bool superko, const std::vector<Position>& black_points,
+                                                     const std::vector<Position>& white_points, Player turn);
     Game clone() const { return *this; }
 
     size_t move_count() const { return history.size(); }
@@ -408,3 +416,5 @@ QUOVEL_FOR_EACH_WORD_COUNT(QUOVEL_EXTERN_GAME)
 #undef QUOVEL_EXTERN_GAME
 
 }  // namespace quovel
+
+#include "game_setup.h"

@@ -5,6 +5,9 @@
 // the side to move, the ko point and the history play no part.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "bitboard.h"
@@ -33,20 +36,31 @@ std::vector<GroupInfo<NW>> collect_groups(const Board<NW>& board, const BoardGeo
     std::vector<GroupInfo<NW>> groups;
     if (own.empty()) return groups;
     const Bitboard<NW> empty = and_not(and_not(geometry.board_mask, board.black), board.white);
+    // One allocation: no more groups than stones, nor than half the points rounded up,
+    // since no two groups touch.
+    groups.reserve(std::min(own.count_ones(), (unsigned(geometry.area) + 1) / 2));
+    // Each group is walked point by point from its lowest stone: groups are mostly
+    // small, and one walk finds the stones and the liberties together.
     Bitboard<NW> remaining = own;
+    std::array<uint16_t, 64 * NW> pending;
     while (auto seed = remaining.lowest_index()) {
-        // Grow a whole ring per step; the last ring's neighbour set gives the liberties.
-        Bitboard<NW> stones = Bitboard<NW>::single(*seed);
-        Bitboard<NW> around;
-        for (;;) {
-            around = geometry.neighbors(stones);
-            const Bitboard<NW> grown = own & (stones | around);
-            if (grown == stones) break;
-            stones = grown;
+        GroupInfo<NW> group{{}, {}, player};
+        unsigned count = 0;
+        pending[count++] = uint16_t(*seed);
+        remaining.clear(*seed);
+        group.stones.set(*seed);
+        while (count > 0) {
+            geometry.for_each_neighbor(pending[--count], [&](unsigned q) {
+                if (remaining.get(q)) {
+                    remaining.clear(q);
+                    group.stones.set(q);
+                    pending[count++] = uint16_t(q);
+                } else if (empty.get(q)) {
+                    group.liberties.set(q);
+                }
+            });
         }
-        if (groups.size() == groups.capacity()) groups.reserve(groups.empty() ? 4 : 2 * groups.capacity());
-        groups.push_back(GroupInfo<NW>{stones, around & empty, player});
-        remaining.remove(stones);
+        groups.push_back(group);
     }
     return groups;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "bitboard.h"
 #include "board.h"
@@ -28,9 +29,10 @@
 
 namespace quovel {
 
+// `groups` must be collect_groups(board, geometry, player).
 template <unsigned NW>
-Bitboard<NW> pass_alive_area(const Board<NW>& board, const BoardGeometry<NW>& geometry, Player player) {
-    const auto groups = collect_groups(board, geometry, player);
+Bitboard<NW> pass_alive_area(const Board<NW>& board, const BoardGeometry<NW>& geometry, Player player,
+                             const std::vector<GroupInfo<NW>>& groups) {
     if (groups.empty()) return {};
     const Bitboard<NW>& own = is_black(player) ? board.black : board.white;
     const Bitboard<NW>& opposing = is_black(player) ? board.white : board.black;
@@ -99,6 +101,11 @@ Bitboard<NW> pass_alive_area(const Board<NW>& board, const BoardGeometry<NW>& ge
         if (!changed) break;
     }
     return and_not(own, dead) | healthy;
+}
+
+template <unsigned NW>
+Bitboard<NW> pass_alive_area(const Board<NW>& board, const BoardGeometry<NW>& geometry, Player player) {
+    return pass_alive_area(board, geometry, player, collect_groups(board, geometry, player));
 }
 
 }  // namespace quovel

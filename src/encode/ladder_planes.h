@@ -13,6 +13,7 @@
 
 #include "bitboard.h"
 #include "encode/ladder.h"
+#include "encode/plane_buffer.h"
 #include "game.h"
 #include "groups.h"
 
@@ -69,6 +70,15 @@ LadderMarks<NW> ladder_marks(const Game<NW>& game) {
         marks.laddered_stones[t] = ladder::laddered_stones(earlier, static_cast<Bitboard<NW>*>(nullptr));
     }
     return marks;
+}
+
+// Planes 12 to 15.
+template <unsigned NW>
+void write_ladder_planes(const Game<NW>& game, PlaneBuffer& buffer) {
+    const LadderMarks<NW> marks = ladder_marks(game);
+    for (unsigned t = 0; t <= LADDER_HISTORY_DEPTH; ++t)
+        set_plane_bits(buffer, PLANE_LADDERED_STONES_0 + t, marks.laddered_stones[t]);
+    set_plane_bits(buffer, PLANE_LADDER_CAPTURE_MOVES, marks.capture_moves);
 }
 
 }  // namespace quovel

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "convert.h"
+#include "encode/global_features.h"
+#include "encode/plane_buffer.h"
 #include "internal_error.h"
 #include "object.h"
 #include "player.h"
@@ -19,8 +21,8 @@
 namespace quovel::python {
 namespace {
 
-constexpr std::size_t spatial_input_planes = 18;
-constexpr std::size_t global_input_features = 10;
+constexpr std::size_t spatial_input_planes = SPATIAL_INPUT_PLANES;
+constexpr std::size_t global_input_features = GLOBAL_INPUT_FEATURES;
 
 // One name added by the execution step. make() returns a new reference, or null with a
 // Python exception set. A null name means: the value's own __name__ (for functions,

@@ -11,6 +11,7 @@
 #include "content_hash.h"
 #include "method.h"
 #include "py_board.h"
+#include "py_game_encode.h"
 #include "py_game_moves.h"
 #include "py_game_outcome.h"
 #include "validate.h"
@@ -191,12 +192,18 @@ PyMethodDef methods[] = {
                                                        "legal_action_indices($self)\n--\n\n"),
     instance_method<&game_moves::apply_action, apply_action_params>("apply_action",
                                                                     "apply_action($self, action)\n--\n\n"),
-    // encode_spatial_planes and encode_global_state_features go here.
+    instance_method<&game_encode::encode_spatial_planes>("encode_spatial_planes",
+                                                         "encode_spatial_planes($self)\n--\n\n"),
+    instance_method<&game_encode::encode_global_state_features>("encode_global_state_features",
+                                                                "encode_global_state_features($self)\n--\n\n"),
     instance_method<&game_moves::decode_action, decode_action_params>("decode_action",
                                                                       "decode_action($self, action)\n--\n\n"),
     instance_method<&total_actions>("total_actions", "total_actions($self)\n--\n\n"),
     instance_method<&board_shape>("board_shape", "board_shape($self)\n--\n\n"),
-    // spatial_input_plane_count and global_input_feature_count go here.
+    instance_method<&game_encode::spatial_input_plane_count>("spatial_input_plane_count",
+                                                             "spatial_input_plane_count($self)\n--\n\n"),
+    instance_method<&game_encode::global_input_feature_count>("global_input_feature_count",
+                                                              "global_input_feature_count($self)\n--\n\n"),
     instance_method<&game_moves::reward_absolute>("reward_absolute", "reward_absolute($self)\n--\n\n"),
     instance_method<&game_moves::reward_from_perspective, perspective_params>(
         "reward_from_perspective", "reward_from_perspective($self, perspective)\n--\n\n"),
