@@ -16,6 +16,7 @@
 // The game itself is only read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,56 @@ std::optional<GroupInfo<NW>> surviving_target_group(const Game<NW>& game, const 
 }
 
 namespace ladder {
+
+// geometry.neighbors(bb), computed only over the words next to those bb occupies: the
+// groups of a ladder are small and lie in one or two words of a large board.
+template <unsigned NW>
+Bitboard<NW> near(const BoardGeometry<NW>& geometry, const Bitboard<NW>& bb) {
+    unsigned lo = NW, hi = 0;
+    for (unsigned k = 0; k < NW; ++k)
+        if (bb.words[k] != 0) {
+            if (lo == NW) lo = k;
+            hi = k;
+        }
+    Bitboard<NW> out;
+    if (lo == NW) return out;
+    const unsigned from = lo > 0 ? lo - 1 : 0, to = hi + 1 < NW ? hi + 1 : NW - 1;
+    for (unsigned k = from; k <= to; ++k) out.words[k] = geometry.neighbors_word(bb, k);
+    return out;
+}
+
+// Bit i of b, for a point i known to lie on the board: the hot loops skip the range check.
+template <unsigned NW>
+bool has(const Bitboard<NW>& b, unsigned i) {
+    return (b.words[i / 64] >> (i % 64)) & 1;
+}
+
+// Walks the group of `stones` through `seed` point by point, calling look(q) for every
+// neighbour q of its stones that is not one of `stones`; stops as soon as look answers
+// true and then answers true. `group` receives the stones walked, all of them unless it
+// stopped early. Groups in a ladder are small, and most walks stop at a first liberty.
+template <unsigned NW, typename Look>
+bool walk_group(const BoardGeometry<NW>& geometry, const Bitboard<NW>& stones, unsigned seed, Bitboard<NW>& group,
+                Look&& look) {
+    std::array<uint16_t, 64 * NW> pending;
+    unsigned count = 0;
+    group = Bitboard<NW>::single(seed);
+    pending[count++] = uint16_t(seed);
+    while (count > 0) {
+        bool stop = false;
+        geometry.for_each_neighbor(pending[--count], [&](unsigned q) {
+            if (stop) return;
+            if (!has(stones, q)) {
+                stop = look(q);
+            } else if (!has(group, q)) {
+                group.set(q);
+                pending[count++] = uint16_t(q);
+            }
+        });
+        if (stop) return true;
+    }
+    return false;
+}
 
 // What stays fixed over one reading.
 template <unsigned NW>
@@ -107,47 +158,51 @@ struct SearchPosition {
 
     // The side to move places at `point` (on the board). False when the game would
     // refuse the placement; otherwise `next` is the position it leaves, linked to this.
+    // The checks are Game::make_move's, made from the point's neighbours where they can.
     bool play(const Rules<NW>& rules, unsigned point, SearchPosition& next) const {
         if (is_over) return false;
+        if (has(board.black, point) || has(board.white, point)) return false;
+        if (ko_point && *ko_point == Position::from_index(point, board.width)) return false;
         const auto& geometry = *rules.geometry;
-        const Position p = Position::from_index(point, board.width);
-        if (board.black.get(point) || board.white.get(point)) return false;
-        if (ko_point && *ko_point == p) return false;
-
-        Board<NW> after = board;
-        const auto stone = Bitboard<NW>::single(point);
         const bool black = is_black(turn);
-        auto& own = black ? after.black : after.white;
-        auto& opposing = black ? after.white : after.black;
-        own |= stone;
-        auto empty = and_not(geometry.board_mask, after.black | after.white);
-        const auto around = geometry.neighbors(stone);
-        Bitboard<NW> captured;
-        auto candidates = around & opposing;
-        while (auto seed = candidates.lowest_index()) {
-            const auto single = Bitboard<NW>::single(*seed);
-            if (geometry.neighbors(single).intersects(empty)) {
-                candidates.remove(single);
-                continue;
-            }
-            const auto group = flood_fill(single, opposing, geometry);
-            if (!geometry.neighbors(group).intersects(empty)) captured |= group;
-            candidates.remove(group);
+        bool own_neighbor = false;
+        unsigned empty_neighbors = 0, opposing_count = 0;
+        std::array<unsigned, 4> opposing_neighbors;
+        geometry.for_each_neighbor(point, [&](unsigned q) {
+            const bool b = has(board.black, q), w = has(board.white, q);
+            if (black ? b : w) own_neighbor = true;
+            else if (black ? w : b) opposing_neighbors[opposing_count++] = q;
+            else ++empty_neighbors;
+        });
+
+        next.board = board;
+        auto& own = black ? next.board.black : next.board.white;
+        auto& opposing = black ? next.board.white : next.board.black;
+        own.set(point);
+        auto is_empty = [&](unsigned q) { return !has(next.board.black, q) && !has(next.board.white, q); };
+        Bitboard<NW> captured, seen;
+        for (unsigned k = 0; k < opposing_count; ++k) {
+            const unsigned q = opposing_neighbors[k];
+            if (has(seen, q)) continue;
+            Bitboard<NW> group;
+            if (!walk_group(geometry, opposing, q, group, is_empty)) captured |= group;
+            seen |= group;
         }
-        opposing.remove(captured);
-        empty |= captured;
         std::optional<uint64_t> after_hash;
         if (captured.empty()) {
-            if (!around.intersects(empty) &&
-                !geometry.neighbors(flood_fill(stone, own, geometry)).intersects(empty))
+            Bitboard<NW> group;
+            if (empty_neighbors == 0 && (!own_neighbor || !walk_group(geometry, own, point, group, is_empty)))
                 return false;  // suicide
-        } else if (rules.history) {
-            after_hash = compute_position_hash(after, opponent(turn));
-            if (reached(rules, *after_hash)) return false;
+        } else {
+            opposing.remove(captured);
+            if (rules.history) {
+                after_hash = compute_position_hash(next.board, opponent(turn));
+                if (reached(rules, *after_hash)) return false;
+            }
         }
-        next.board = after;
+        // A lone stone that took one stone and has no other liberty sets the ko point.
         next.ko_point.reset();
-        if (captured.count_ones() == 1 && !around.intersects(own) && (around & empty).count_ones() == 1)
+        if (!own_neighbor && empty_neighbors == 0 && captured.count_ones() == 1)
             next.ko_point = Position::from_index(*captured.lowest_index(), board.width);
         next.turn = opponent(turn);
         next.move_count = move_count + 1;
@@ -159,62 +214,146 @@ struct SearchPosition {
     }
 };
 
+// The target after a move, found again on the new board. A `whole` target is a whole
+// group with its liberties, as the reading itself passes on; it is found without a fill.
+template <unsigned NW>
+std::optional<GroupInfo<NW>> group_after_attack(const Board<NW>& board, const BoardGeometry<NW>& geometry,
+                                                const GroupInfo<NW>& target, bool whole) {
+    if (!whole) return surviving_target_group(board, geometry, target);
+    // The attacker adds no stone to the group and removes it only whole.
+    const auto& own = is_black(target.color) ? board.black : board.white;
+    if (!own.intersects(target.stones)) return std::nullopt;
+    const auto empty = and_not(geometry.board_mask, board.black | board.white);
+    return GroupInfo<NW>{target.stones, near(geometry, target.stones) & empty, target.color};
+}
+
+template <unsigned NW>
+std::optional<GroupInfo<NW>> group_after_defence(const Board<NW>& board, const BoardGeometry<NW>& geometry,
+                                                 const GroupInfo<NW>& target, unsigned point, bool whole) {
+    if (!whole) return surviving_target_group(board, geometry, target);
+    // The defender's own stone joins the group when it is one of its liberties, and
+    // brings along the other groups it touches.
+    const auto& own = is_black(target.color) ? board.black : board.white;
+    auto stones = target.stones;
+    if (has(target.liberties, point)) {
+        bool joins_more = false;
+        geometry.for_each_neighbor(point, [&](unsigned q) { joins_more |= has(own, q) && !has(target.stones, q); });
+        if (joins_more) walk_group(geometry, own, point, stones, [](unsigned) { return false; });
+        else stones.set(point);
+    }
+    const auto empty = and_not(geometry.board_mask, board.black | board.white);
+    return GroupInfo<NW>{stones, near(geometry, stones) & empty, target.color};
+}
+
 template <unsigned NW>
 bool defender_escapes(const Rules<NW>& rules, const SearchPosition<NW>& position,
-                      const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth);
+                      const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth, bool whole);
 
 // The attacker has just moved into `position`: is `target` captured or unable to escape?
 template <unsigned NW>
 bool attack_holds(const Rules<NW>& rules, const SearchPosition<NW>& position, const GroupInfo<NW>& target,
-                  size_t depth) {
-    const auto group = surviving_target_group(position.board, *rules.geometry, target);
+                  size_t depth, bool whole) {
+    const auto group = group_after_attack(position.board, *rules.geometry, target, whole);
     if (!group) return true;
     if (group->liberties.count_ones() > 2) return false;
-    return !defender_escapes(rules, position, *rules.geometry, *group, depth - 1);
+    return !defender_escapes(rules, position, *rules.geometry, *group, depth - 1, true);
 }
 
 template <unsigned NW>
 bool attacker_captures(const Rules<NW>& rules, const SearchPosition<NW>& position, const GroupInfo<NW>& target,
-                       unsigned point, size_t depth) {
+                       unsigned point, size_t depth, bool whole) {
     if (depth == 0 || target.color == position.turn) return false;
     SearchPosition<NW> next;
     if (!position.play(rules, point, next)) return false;
-    return attack_holds(rules, next, target, depth);
+    return attack_holds(rules, next, target, depth, whole);
+}
+
+// A defence on a liberty of a whole group that joins no other group of its own and
+// captures nothing: the group's liberties after it are known without playing it. With
+// three or more the game accepts it (no suicide, no capture to repeat a position) and
+// the group escapes.
+template <unsigned NW>
+bool extension_escapes(const Rules<NW>& rules, const SearchPosition<NW>& position,
+                       const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, unsigned point) {
+    if (position.is_over || !has(target.liberties, point)) return false;
+    if (position.ko_point && *position.ko_point == Position::from_index(point, position.board.width)) return false;
+    const auto& board = position.board;
+    const auto& own = is_black(target.color) ? board.black : board.white;
+    const auto& opposing = is_black(target.color) ? board.white : board.black;
+    auto liberties = target.liberties;
+    liberties.clear(point);
+    geometry.for_each_neighbor(point, [&](unsigned q) {
+        if (!has(board.black, q) && !has(board.white, q)) liberties.set(q);
+    });
+    if (liberties.count_ones() < 3) return false;
+    bool plain = true;
+    geometry.for_each_neighbor(point, [&](unsigned q) {
+        if (!plain) return;
+        if (has(own, q)) {
+            plain = has(target.stones, q);
+        } else if (has(opposing, q)) {
+            // Not captured when the group has a liberty besides this point.
+            Bitboard<NW> group;
+            plain = walk_group(geometry, opposing, q, group,
+                               [&](unsigned r) { return r != point && !has(board.black, r) && !has(board.white, r); });
+        }
+    });
+    if (!plain) return false;
+    ++rules.placements;
+    return true;
 }
 
 template <unsigned NW>
 bool defender_escapes(const Rules<NW>& rules, const SearchPosition<NW>& position,
-                      const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth) {
+                      const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth, bool whole) {
     if (depth == 0) return true;
     if (target.color != position.turn) return false;
     if (target.liberties.count_ones() > 2) return true;
 
     // The group's liberties, and the last liberty of every adjacent attacking group in
-    // atari: capturing it may free the group.
+    // atari: capturing it may free the group. A stone with two empty neighbours is in
+    // no such group.
     const auto& board = position.board;
     const auto& opposing = is_black(position.turn) ? board.white : board.black;
     const auto empty = and_not(geometry.board_mask, board.black | board.white);
     auto candidates = target.liberties;
-    auto adjacent = geometry.neighbors(target.stones) & opposing;
+    auto adjacent = near(geometry, target.stones) & opposing;
     while (auto seed = adjacent.lowest_index()) {
-        const auto group = flood_fill(Bitboard<NW>::single(*seed), opposing, geometry);
+        unsigned open = 0;
+        geometry.for_each_neighbor(*seed, [&](unsigned q) { open += has(empty, q); });
+        if (open >= 2) {
+            adjacent.clear(*seed);
+            continue;
+        }
+        // The group's only liberty, if it has exactly one; the walk stops at a second.
+        std::optional<unsigned> liberty;
+        Bitboard<NW> group;
+        const bool two = walk_group(geometry, opposing, *seed, group, [&](unsigned q) {
+            if (!has(empty, q) || liberty == q) return false;
+            if (liberty) return true;
+            liberty = q;
+            return false;
+        });
         adjacent.remove(group);
-        const auto liberties = geometry.neighbors(group) & empty;
-        if (liberties.count_ones() == 1) candidates |= liberties;
+        if (!two && liberty) candidates.set(*liberty);
     }
 
     while (auto point = candidates.lowest_index()) {
         candidates.clear(*point);
+        if (whole && extension_escapes(rules, position, geometry, target, *point)) return true;
         SearchPosition<NW> next;
         if (!position.play(rules, *point, next)) continue;
-        const auto group = surviving_target_group(next.board, *rules.geometry, target);
+        // With one move left the attacker's replies have no budget: a legal defence keeps
+        // the group on the board, and so escapes.
+        if (depth == 1) return true;
+        const auto group = group_after_defence(next.board, *rules.geometry, target, *point, whole);
         if (!group) continue;
         if (group->liberties.count_ones() > 2) return true;
         bool refuted = false;
         auto replies = group->liberties;
         while (auto reply = replies.lowest_index()) {
             replies.clear(*reply);
-            if (attacker_captures(rules, next, *group, *reply, depth - 1)) {
+            if (attacker_captures(rules, next, *group, *reply, depth - 1, true)) {
                 refuted = true;
                 break;
             }
@@ -236,11 +375,11 @@ public:
 
     // is_ladder_capture for a placement at `point`, an on-board point index.
     bool captures(const GroupInfo<NW>& target, unsigned point, size_t depth) const {
-        return ladder::attacker_captures(rules_, root_, target, point, depth);
+        return ladder::attacker_captures(rules_, root_, target, point, depth, false);
     }
 
     bool escapes(const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth) const {
-        return ladder::defender_escapes(rules_, root_, geometry, target, depth);
+        return ladder::defender_escapes(rules_, root_, geometry, target, depth, false);
     }
 
     // Placements played by the readings so far.
@@ -262,7 +401,7 @@ bool is_ladder_capture(const Game<NW>& game, const GroupInfo<NW>& target, Move a
         Game<NW> after = game.clone();
         if (!after.make_move(attacker_move)) return false;
         return ladder::attack_holds(ladder::Rules<NW>::of(after), ladder::SearchPosition<NW>::of(after), target,
-                                    depth);
+                                    depth, false);
     }
     const Position p = attacker_move.position;
     if (p.col >= game.board.width || p.row >= game.board.height) return false;
