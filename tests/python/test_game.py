@@ -311,7 +311,8 @@ def test_method_table():
     expected = [
         "with_options", "standard", "komi", "min_moves_before_pass_possible", "max_moves", "move_count", "score",
         "width", "height", "get_piece", "set_piece", "turn", "is_over", "legal_action_indices", "apply_action",
-        "decode_action", "total_actions", "board_shape", "reward_absolute", "reward_from_perspective", "outcome",
+        "encode_spatial_planes", "encode_global_state_features", "decode_action", "total_actions", "board_shape",
+        "spatial_input_plane_count", "global_input_feature_count", "reward_absolute", "reward_from_perspective", "outcome",
         "legal_moves", "is_legal_move", "make_move", "unmake_move", "board", "superko", "ko_point", "clone",
         "state_hash", "transposition_hash",
     ]
