@@ -79,7 +79,7 @@ EXAMPLES = [
      ((18, 4, 4), {0: set(range(16)), 1: STONES_4X4, 4: STONES_4X4, 16: set(range(16))})),
     ("a ko just taken", ko_game, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {18, 20, 28}, 2: {1, 9, 11, 19}, 3: {18, 19}, 4: {9, 20},
-                   5: {1, 11, 28}, 6: {10}, 7: {19}})),
+                   5: {1, 11, 28}, 6: {10}, 7: {19}, 13: {10}})),
     ("a capture that repeats a position", superko_ban, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {9}, 2: {0, 80}, 3: {0}, 4: {9, 80}, 6: {1}, 7: {70}, 8: {1},
                    9: {80}, 10: {9}})),
@@ -299,6 +299,31 @@ def groups(game, width, height):
     return out
 
 
+def short_groups(game, width, height, colour):
+    """(stones, liberties) of every group of the colour with one or two liberties."""
+    out, done = [], set()
+    for start in range(width * height):
+        if start in done or game.get_piece(start % width, start // width) != colour:
+            continue
+        seen, todo, liberties = {start}, [start], set()
+        while todo:
+            i = todo.pop()
+            col, row = i % width, i // width
+            for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
+                if 0 <= c < width and 0 <= r < height:
+                    j = r * width + c
+                    piece = game.get_piece(c, r)
+                    if piece is None:
+                        liberties.add(j)
+                    elif piece == colour and j not in seen:
+                        seen.add(j)
+                        todo.append(j)
+        done |= seen
+        if len(liberties) in (1, 2):
+            out.append((seen, liberties))
+    return out
+
+
 def superko_free_copy(game, width, height):
     copy = Game.with_options(width, height, game.komi(), 0, 1000, False)
     if game.turn() == -1:
@@ -335,5 +360,19 @@ def test_planes_follow_their_definitions_on_random_games(width, height, superko)
                 if i not in info and i not in expected and not game.is_legal_move(move) and copy.is_legal_move(move):
                     expected.add(i)
         assert at(6) == expected
-        for p in range(12, 16):
-            assert at(p) == set()
+        # Ladders: whole groups of the player not to move with one or two liberties, each
+        # caught with at least one capturing liberty; a group in atari that may be taken
+        # is always caught.
+        laddered, captures = at(12), at(15)
+        caught_liberties = set()
+        for stones, liberties in short_groups(game, width, height, -me):
+            if stones <= laddered:
+                assert liberties & captures
+                caught_liberties |= liberties
+            else:
+                assert not stones & laddered
+            (last,) = liberties if len(liberties) == 1 else (None,)
+            if last is not None and game.is_legal_move(Move.place(last % width, last // width)):
+                assert stones <= laddered and last in captures
+        assert captures <= caught_liberties
+        assert laddered <= {i for i, (c, n) in info.items() if c != me and n in (1, 2)}
