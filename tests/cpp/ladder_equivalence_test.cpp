@@ -87,6 +87,9 @@ void compare_position(const Game<NW>& game, std::mt19937_64& rng, Coverage& cove
                 if (answers && depth == LADDER_SEARCH_DEPTH) answers->push_back(answer);
             }
         });
+        // A pass as the attacking move: it may end the game, and then no defence is legal.
+        ASSERT_EQ(is_ladder_capture(game, group, Move::pass(), LADDER_SEARCH_DEPTH),
+                  plain_is_ladder_capture(game, group, Move::pass(), LADDER_SEARCH_DEPTH));
         // The liberties given with the target are never read by the attacker.
         GroupInfo<NW> stale = group;
         stale.liberties = {};

@@ -75,6 +75,7 @@ struct AttackCase {
     bool expected;
     Tweak tweak = nullptr;
     bool stale_liberties = false;
+    bool pass = false;  // the attacking move is a pass, not a placement at `attack`
 };
 
 struct DefenceCase {
@@ -123,6 +124,9 @@ TEST(Ladder, AttackerStep) {
         {"move limit ends the game on the copy", white_on_the_edge, {2, 0}, {1, 0}, 2, true,
          [](G& g) { g.max_moves = 1; }},
         {"move limit one move later", white_on_the_edge, {2, 0}, {1, 0}, 2, false, [](G& g) { g.max_moves = 2; }},
+        {"a pass gives the defender a move", white_in_atari, {0, 0}, {0, 0}, 2, false, nullptr, false, true},
+        {"a second pass ends the game: no defence", white_in_atari, {0, 0}, {0, 0}, 2, true,
+         [](G& g) { g.consecutive_passes = 1; }, false, true},
         {"classic ladder caught at the attacker's 7th", classic_7x7, {2, 2}, {4, 2}, 16, true},
         {"classic ladder caught at the attacker's 8th", classic_8x7, {2, 2}, {4, 2}, 16, true},
         {"the 8th needs budget 15", classic_8x7, {2, 2}, {4, 2}, 14, false},
@@ -136,7 +140,7 @@ TEST(Ladder, AttackerStep) {
         if (c.tweak) c.tweak(game);
         GroupInfo<1> target = group_at(game, c.target);
         if (c.stale_liberties) target.liberties = {};
-        const Move move = Move::place(c.attack);
+        const Move move = c.pass ? Move::pass() : Move::place(c.attack);
         const G before = game;
         EXPECT_EQ(is_ladder_capture(game, target, move, c.depth), c.expected) << c.name;
         EXPECT_EQ(game, before) << c.name;
