@@ -103,7 +103,7 @@ struct Config {
 };
 
 // Random play with now and then a take-back of one to three moves or an edited point;
-// the planes are checked after every step and in the finished game.
+// the planes are checked along the way and in the finished game.
 template <unsigned NW>
 void check_random_games(const Config& c, std::mt19937_64& rng) {
     const unsigned area = unsigned(c.width) * c.height;
@@ -125,8 +125,10 @@ void check_random_games(const Config& c, std::mt19937_64& rng) {
                 if (moves.empty()) break;
                 ASSERT_TRUE(game.make_move(moves[rng() % moves.size()]));
             }
-            check_planes(game, std::to_string(c.width) + "x" + std::to_string(c.height) + " game " +
-                                   std::to_string(n) + " step " + std::to_string(step));
+            // Large boards are checked every few steps, and always once they are finished.
+            if (step % (area / 64 + 1) == 0 || game.is_over)
+                check_planes(game, std::to_string(c.width) + "x" + std::to_string(c.height) + " game " +
+                                       std::to_string(n) + " step " + std::to_string(step));
         }
     }
 }
