@@ -67,7 +67,8 @@ int main() {
         });
         const double ko = ns_per_call([&] {
             PlaneBuffer buffer(19, 19);
-            write_ko_plane(game, geometry, black, white, buffer);
+            const bool black_to_move = is_black(game.turn);
+            write_ko_plane(game, geometry, black_to_move ? black : white, black_to_move ? white : black, buffer);
             sink = unsigned(buffer.size());
         });
         std::printf("%-8s %6zu %9.0f %9.0f %9.0f %9.0f\n", stage.name, game.history.size(), planes, groups, alive,

@@ -1,8 +1,6 @@
 #include "py_game_encode.h"
 
-#include <array>
 #include <cstddef>
-#include <vector>
 
 #include "convert.h"
 #include "encode/global_features.h"

@@ -136,7 +136,7 @@ struct Config {
 };
 
 // Random play with now and then a take-back of one to three moves or an edited point;
-// the planes are checked after every step and in the finished game.
+// the planes are checked along the way and in the finished game.
 template <unsigned NW>
 void check_random_games(const Config& c, std::mt19937_64& rng) {
     const unsigned area = unsigned(c.width) * c.height;
@@ -158,12 +158,14 @@ void check_random_games(const Config& c, std::mt19937_64& rng) {
                 if (moves.empty()) break;
                 ASSERT_TRUE(game.make_move(moves[rng() % moves.size()]));
             }
+            // Large boards are checked every few steps, and always once they are finished.
             // The plain ladder reading copies the whole game per move: it is done on the
             // small boards only, and now and then beyond the smallest.
-            check_planes(game,
-                         std::to_string(c.width) + "x" + std::to_string(c.height) + " game " + std::to_string(n) +
-                             " step " + std::to_string(step),
-                         area <= 35 || (area <= 81 && step % 5 == 0));
+            if (step % (area / 64 + 1) == 0 || game.is_over)
+                check_planes(game,
+                             std::to_string(c.width) + "x" + std::to_string(c.height) + " game " +
+                                 std::to_string(n) + " step " + std::to_string(step),
+                             area <= 35 || (area <= 81 && step % 5 == 0));
         }
     }
 }

@@ -258,20 +258,24 @@ def test_result_is_new_every_call():
 
 
 def random_position(rng, width, height, superko):
-    """A random game stopped somewhere, with take-backs and a few edited points."""
+    """A random game stopped somewhere, with take-backs and a few edited points, and the
+    actions it holds."""
     area = width * height
     game = Game.with_options(width, height, 7.5, area // 3, 2 * area, superko)
+    actions = []
     for _ in range(rng.randrange(area * 2)):
         roll = rng.random()
         if game.is_over():
             break
         if roll < 0.05:
-            game.unmake_move()
+            if game.unmake_move():
+                actions.pop()
         elif roll < 0.08:
             game.set_piece(rng.randrange(width), rng.randrange(height), rng.choice([None, 1, -1]))
         else:
-            assert game.apply_action(rng.choice(game.legal_action_indices()))
-    return game
+            actions.append(rng.choice(game.legal_action_indices()))
+            assert game.apply_action(actions[-1])
+    return game, actions
 
 
 def groups(game, width, height):
@@ -339,7 +343,7 @@ def test_planes_follow_their_definitions_on_random_games(width, height, superko)
     rng = random.Random(width * 100 + height)
     area = width * height
     for _ in range(6):
-        game = random_position(rng, width, height, superko)
+        game, actions = random_position(rng, width, height, superko)
         info = groups(game, width, height)
         if superko and any(n == 0 for _, n in info.values()):
             continue  # an internal error, tested above
@@ -360,6 +364,9 @@ def test_planes_follow_their_definitions_on_random_games(width, height, superko)
                 if i not in info and i not in expected and not game.is_legal_move(move) and copy.is_legal_move(move):
                     expected.add(i)
         assert at(6) == expected
+        recent = actions[::-1][:5]
+        for k in range(5):
+            assert at(7 + k) == ({recent[k]} if k < len(recent) and recent[k] < area else set())
         # Ladders: whole groups of the player not to move with one or two liberties, each
         # caught with at least one capturing liberty; a group in atari that may be taken
         # is always caught.
