@@ -67,7 +67,7 @@ LadderMarks<NW> ladder_marks(const Game<NW>& game) {
     Game<NW> earlier = game.clone();
     for (size_t t = 1; t <= back; ++t) {
         earlier.unmake_move();
-        marks.laddered_stones[t] = ladder::laddered_stones(earlier, static_cast<Bitboard<NW>*>(nullptr));
+        marks.laddered_stones[t] = ladder::laddered_stones<NW>(earlier, nullptr);
     }
     return marks;
 }
