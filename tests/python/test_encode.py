@@ -2,6 +2,7 @@
 import inspect
 import math
 import random
+import sys
 
 import pytest
 
@@ -247,6 +248,20 @@ def test_methods_take_no_arguments_and_only_a_game(name):
         getattr(Game(4, 4), name)(1)
     with pytest.raises(TypeError):
         method(quovel_go.Board(4, 4))
+
+
+def test_every_float_of_the_planes_is_counted_once_per_place():
+    planes = played(Game(9, 9), (2, 3), (4, 4)).encode_spatial_planes()[0]
+    places = {}
+    for item in planes:
+        places.setdefault(id(item), [item, 0])[1] += 1
+    del item
+    control = [float(len(planes)), 0]  # a float held the same way, for comparison
+    before = {key: sys.getrefcount(record[0]) for key, record in places.items()}
+    del planes
+    for key, (value, count) in places.items():
+        assert before[key] - sys.getrefcount(value) == count
+        assert sys.getrefcount(value) == sys.getrefcount(control[0])
 
 
 def test_result_is_new_every_call():
