@@ -46,7 +46,7 @@ volatile unsigned sink;
 }  // namespace
 
 int main() {
-    std::printf("%-8s %6s %9s %9s %9s %9s %9s\n", "stage", "moves", "planes", "groups", "alive", "ko", "buffer");
+    std::printf("%-8s %6s %9s %9s %9s %9s\n", "stage", "moves", "planes", "groups", "alive", "ko");
     const struct {
         const char* name;
         double share;
@@ -67,12 +67,12 @@ int main() {
         });
         const double ko = ns_per_call([&] {
             PlaneBuffer buffer(19, 19);
-            write_ko_plane(game, geometry, black, white, buffer);
+            const bool black_to_move = is_black(game.turn);
+            write_ko_plane(game, geometry, black_to_move ? black : white, black_to_move ? white : black, buffer);
             sink = unsigned(buffer.size());
         });
-        const double buffer = ns_per_call([&] { sink = unsigned(PlaneBuffer(19, 19).size()); });
-        std::printf("%-8s %6zu %9.0f %9.0f %9.0f %9.0f %9.0f\n", stage.name, game.history.size(), planes, groups,
-                    alive, ko, buffer);
+        std::printf("%-8s %6zu %9.0f %9.0f %9.0f %9.0f\n", stage.name, game.history.size(), planes, groups, alive,
+                    ko);
     }
-    std::printf("(ns per call; groups and alive for both colours; ko includes a buffer)\n");
+    std::printf("(ns per call; groups and alive for both colours)\n");
 }

@@ -44,23 +44,25 @@ std::vector<GroupInfo<NW>> collect_groups(const Board<NW>& board, const BoardGeo
     Bitboard<NW> remaining = own;
     std::array<uint16_t, 64 * NW> pending;
     while (auto seed = remaining.lowest_index()) {
-        GroupInfo<NW> group{{}, {}, player};
+        GroupInfo<NW>& group = groups.emplace_back(GroupInfo<NW>{{}, {}, player});
         unsigned count = 0;
         pending[count++] = uint16_t(*seed);
         remaining.clear(*seed);
         group.stones.set(*seed);
         while (count > 0) {
             geometry.for_each_neighbor(pending[--count], [&](unsigned q) {
-                if (remaining.get(q)) {
-                    remaining.clear(q);
-                    group.stones.set(q);
+                // q < area <= 64 * NW: the word exists.
+                const unsigned w = q / 64;
+                const uint64_t bit = uint64_t{1} << (q % 64);
+                if (remaining.words[w] & bit) {
+                    remaining.words[w] &= ~bit;
+                    group.stones.words[w] |= bit;
                     pending[count++] = uint16_t(q);
-                } else if (empty.get(q)) {
-                    group.liberties.set(q);
+                } else if (empty.words[w] & bit) {
+                    group.liberties.words[w] |= bit;
                 }
             });
         }
-        groups.push_back(group);
     }
     return groups;
 }

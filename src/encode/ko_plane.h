@@ -55,7 +55,8 @@ void write_ko_plane(const Game<NW>& game, const BoardGeometry<NW>& geometry, con
         const auto stone = Bitboard<NW>::single(i);
         Board<NW> after = game.board;
         (black ? after.black : after.white) |= stone;
-        (black ? after.white : after.black).remove(flood_fill(geometry.neighbors(stone) & atari_stones, atari_stones, geometry));
+        const auto taken = flood_fill(geometry.neighbors(stone) & atari_stones, atari_stones, geometry);
+        (black ? after.white : after.black).remove(taken);
         if (game.position_history->contains(compute_position_hash(after, opponent(game.turn))))
             set_plane_point(buffer, PLANE_KO_BANNED, Position::from_index(i, game.board.width));
     });

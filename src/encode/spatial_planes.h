@@ -1,10 +1,8 @@
 // The 18 spatial input planes of a game, seen from the side to move at the start of
 // the call (see plane_buffer.h for the layout).
 //
-// The planes are written in a fixed order because the ladder step takes moves of the
-// live game back and plays them again: everything before it reads the position of the
-// call's start, the pass-alive planes after it read the position the replay leaves,
-// which has the same stones.
+// The game is only read: the ladder planes of earlier positions take the moves back on
+// a copy.
 #pragma once
 
 #include <vector>
@@ -19,7 +17,7 @@
 namespace quovel {
 
 template <unsigned NW>
-PlaneBuffer encode_spatial_planes(Game<NW>& game) {
+PlaneBuffer encode_spatial_planes(const Game<NW>& game) {
     PlaneBuffer buffer(game.board.width, game.board.height);
     const auto geometry = BoardGeometry<NW>::create(game.board.width, game.board.height);
     const Player me = game.turn;
@@ -29,7 +27,6 @@ PlaneBuffer encode_spatial_planes(Game<NW>& game) {
 
     // Stones by owner and by the liberty count of their group; no liberty counts with
     // three or more.
-    const Board<NW> start = game.board;
     auto black_groups = collect_groups(game.board, geometry, Player::Black);
     auto white_groups = collect_groups(game.board, geometry, Player::White);
     Bitboard<NW> by_liberties[3];
@@ -55,12 +52,6 @@ PlaneBuffer encode_spatial_planes(Game<NW>& game) {
 
     write_ladder_planes(game, buffer);
 
-    // The ladder step replays what it took back, so the groups found above still hold
-    // unless the stones differ.
-    if (game.board != start) {
-        black_groups = collect_groups(game.board, geometry, Player::Black);
-        white_groups = collect_groups(game.board, geometry, Player::White);
-    }
     set_plane_bits(buffer, PLANE_OWN_PASS_ALIVE,
                    pass_alive_area(game.board, geometry, me, is_black(me) ? black_groups : white_groups));
     set_plane_bits(buffer, PLANE_OPPONENT_PASS_ALIVE,

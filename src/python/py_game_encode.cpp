@@ -1,8 +1,9 @@
 #include "py_game_encode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <vector>
+#include <cstring>
 
 #include "convert.h"
 #include "encode/global_features.h"
@@ -13,32 +14,45 @@
 namespace quovel::python::game_encode {
 namespace {
 
-// Every entry is 0.0 or 1.0, and floats are immutable: the list holds one object of
-// each, many times over. It starts as all zeros, made the way `[0.0] * n` is, and the
-// ones are put in; the zero object loses the references the ones replace.
+// Every entry is 0.0 or 1.0, and floats are immutable: the list holds a few objects of
+// each value many times over. Entry i holds copy i % SHARES of its value. With one
+// object of each value, the counts of two objects met in an irregular order make every
+// later pass over the list (copying it, freeing it) several times slower than over a
+// list of one object; with the copies taking turns, each object comes back at a steady
+// stride and such passes run as fast as over `[0.0] * n`.
+constexpr std::size_t SHARES = 16;
+
 Ref zero_one_list(const PlaneBuffer& buffer) {
-    Ref zero = Ref::steal(checked(PyFloat_FromDouble(0.0)));
-    Ref one = Ref::steal(checked(PyFloat_FromDouble(1.0)));
-    Ref single = Ref::steal(checked(PyList_New(1)));
-    PyList_SET_ITEM(single.get(), 0, Py_NewRef(zero.get()));
-    Ref list = Ref::steal(checked(PySequence_Repeat(single.get(), Py_ssize_t(buffer.size()))));
-    PyObject* const list_object = list.get();
-    PyObject* const one_object = one.get();
-    Py_ssize_t ones = 0;
-    buffer.for_each_one([&](size_t i) {
-        PyList_SET_ITEM(list_object, Py_ssize_t(i), one_object);
-        ++ones;
-    });
-    // Nobody else holds either object yet, so their counts can be moved in one step.
-#ifdef Py_GIL_DISABLED
-    for (Py_ssize_t i = 0; i < ones; ++i) {
-        Py_INCREF(one_object);
-        Py_DECREF(zero.get());
+    const std::size_t n = buffer.size();
+    std::array<Ref, SHARES> zeros, ones;
+    std::array<Py_ssize_t, SHARES> zero_refs{}, one_refs{};
+    for (std::size_t k = 0; k < SHARES; ++k) {
+        zeros[k] = Ref::steal(checked(PyFloat_FromDouble(0.0)));
+        ones[k] = Ref::steal(checked(PyFloat_FromDouble(1.0)));
+        zero_refs[k] = Py_ssize_t(n / SHARES + (k < n % SHARES ? 1 : 0));
     }
+    Ref list = Ref::steal(checked(PyList_New(Py_ssize_t(n))));
+    PyObject** const items = reinterpret_cast<PyListObject*>(list.get())->ob_item;
+    // All zeros first: one period, then doubling copies (a multiple of the period each).
+    for (std::size_t i = 0; i < n && i < SHARES; ++i) items[i] = zeros[i].get();
+    for (std::size_t filled = SHARES; filled < n; filled *= 2)
+        std::memcpy(items + filled, items, std::min(filled, n - filled) * sizeof(PyObject*));
+    buffer.for_each_one([&](std::size_t i) {
+        const std::size_t k = i % SHARES;
+        items[i] = ones[k].get();
+        --zero_refs[k];
+        ++one_refs[k];
+    });
+    // Nobody else holds these objects yet, so their counts can be raised in one step.
+    for (std::size_t k = 0; k < SHARES; ++k) {
+#ifdef Py_GIL_DISABLED
+        for (Py_ssize_t r = 0; r < zero_refs[k]; ++r) Py_INCREF(zeros[k].get());
+        for (Py_ssize_t r = 0; r < one_refs[k]; ++r) Py_INCREF(ones[k].get());
 #else
-    Py_SET_REFCNT(one_object, Py_REFCNT(one_object) + ones);
-    Py_SET_REFCNT(zero.get(), Py_REFCNT(zero.get()) - ones);
+        Py_SET_REFCNT(zeros[k].get(), Py_REFCNT(zeros[k].get()) + zero_refs[k]);
+        Py_SET_REFCNT(ones[k].get(), Py_REFCNT(ones[k].get()) + one_refs[k]);
 #endif
+    }
     return list;
 }
 

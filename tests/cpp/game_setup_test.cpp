@@ -51,7 +51,10 @@ TEST(GameSetup, FirstFaultInCheckOrder) {
         {"a black point twice", {{2, 1}, {2, 1}}, {}, "PositionRepeated(Position { col: 2, row: 1 })"},
         {"a white point already black", {{2, 1}}, {{3, 3}, {2, 1}}, "PositionRepeated(Position { col: 2, row: 1 })"},
         {"a white point twice", {}, {{0, 3}, {0, 3}}, "PositionRepeated(Position { col: 0, row: 3 })"},
-        {"the first fault in list order wins", {{1, 1}, {1, 1}, {9, 0}}, {}, "PositionRepeated(Position { col: 1, row: 1 })"},
+        {"the first fault in list order wins",
+         {{1, 1}, {1, 1}, {9, 0}},
+         {},
+         "PositionRepeated(Position { col: 1, row: 1 })"},
         {"an off-board white point before a black group without liberties",
          {{0, 0}},
          {{1, 0}, {0, 1}, {7, 7}},
@@ -60,7 +63,10 @@ TEST(GameSetup, FirstFaultInCheckOrder) {
          {{0, 0}},
          {{1, 0}, {0, 1}, {1, 0}},
          "PositionRepeated(Position { col: 1, row: 0 })"},
-        {"a surrounded black corner stone", {{0, 0}}, {{1, 0}, {0, 1}}, "StoneGroupWithoutLiberties(Position { col: 0, row: 0 })"},
+        {"a surrounded black corner stone",
+         {{0, 0}},
+         {{1, 0}, {0, 1}},
+         "StoneGroupWithoutLiberties(Position { col: 0, row: 0 })"},
         {"the group is named by its lowest point",
          {{3, 3}, {3, 2}},
          {{2, 3}, {2, 2}, {3, 1}},
@@ -73,7 +79,10 @@ TEST(GameSetup, FirstFaultInCheckOrder) {
          {{3, 3}, {1, 0}, {0, 1}},
          {{0, 0}, {2, 3}, {3, 2}},
          "StoneGroupWithoutLiberties(Position { col: 3, row: 3 })"},
-        {"a white group without liberties", {{1, 0}, {0, 1}}, {{0, 0}}, "StoneGroupWithoutLiberties(Position { col: 0, row: 0 })"},
+        {"a white group without liberties",
+         {{1, 0}, {0, 1}},
+         {{0, 0}},
+         "StoneGroupWithoutLiberties(Position { col: 0, row: 0 })"},
         {"a board full of black", all_points_but({}), {}, "StoneGroupWithoutLiberties(Position { col: 0, row: 0 })"},
         {"one empty point keeps a full board alive", all_points_but({{2, 2}}), {}, "accepted"},
     };
@@ -138,6 +147,6 @@ TEST(CloneWithSuperko, GroupWithoutLibertiesIsAnInternalError) {
     } catch (const InternalError& e) {
         message = e.what();
     }
-    EXPECT_EQ(message,
-              "clone_with_superko: setup position must be valid: StoneGroupWithoutLiberties(Position { col: 3, row: 3 })");
+    EXPECT_EQ(message, "clone_with_superko: setup position must be valid: "
+                       "StoneGroupWithoutLiberties(Position { col: 3, row: 3 })");
 }

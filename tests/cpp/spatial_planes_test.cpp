@@ -11,6 +11,7 @@
 #include "dispatch.h"
 #include "encode/spatial_planes.h"
 #include "naive_board.h"
+#include "plain_ladder.h"
 
 using namespace quovel;
 using namespace quovel::test_support;
@@ -28,10 +29,33 @@ std::set<unsigned> plane_points(const PlaneBuffer& buffer, unsigned plane) {
     return out;
 }
 
+// The stones of the player not to move caught in a ladder, and the liberties that catch
+// them, read with a full copy of the game per move.
+template <unsigned NW>
+void plain_ladders(const Game<NW>& game, std::set<unsigned>& stones, std::set<unsigned>* captures) {
+    const NaiveBoard naive = naive_of(game.board);
+    const Player target = opponent(game.turn);
+    for (const auto& group : naive.components(is_black(target) ? 1 : -1)) {
+        const auto liberties = naive.liberties(group);
+        if (liberties.size() != 1 && liberties.size() != 2) continue;
+        GroupInfo<NW> info{{}, {}, target};
+        for (const unsigned s : group) info.stones.set(s);
+        for (const unsigned l : liberties) info.liberties.set(l);
+        bool caught = false;
+        for (const unsigned l : liberties) {
+            const Move move = Move::place(Position::from_index(l, game.board.width));
+            if (!plain_is_ladder_capture(game, info, move, LADDER_SEARCH_DEPTH)) continue;
+            caught = true;
+            if (captures) captures->insert(l);
+        }
+        if (caught) stones.insert(group.begin(), group.end());
+    }
+}
+
 // Every plane written from its definition, point by point. Plane 6 asks the game and a
 // superko-free game holding the same stones and side to move about every empty point.
 template <unsigned NW>
-std::vector<std::set<unsigned>> expected_planes(const Game<NW>& game) {
+std::vector<std::set<unsigned>> expected_planes(const Game<NW>& game, bool with_ladders) {
     std::vector<std::set<unsigned>> planes(SPATIAL_INPUT_PLANES);
     const NaiveBoard naive = naive_of(game.board);
     const unsigned area = game.geometry.area, width = game.board.width;
@@ -63,6 +87,13 @@ std::vector<std::set<unsigned>> expected_planes(const Game<NW>& game) {
         const Move m = game.history[game.history.size() - 1 - k].move;
         if (!m.is_pass()) planes[PLANE_RECENT_MOVE_1 + k].insert(m.position.index(width));
     }
+    // Ladders read the plain way, now and with one and two moves taken back on a copy.
+    Game<NW> earlier = game;
+    for (size_t t = 0; with_ladders && t <= std::min<size_t>(game.history.size(), 2); ++t) {
+        if (t > 0) earlier.unmake_move();
+        plain_ladders(earlier, planes[PLANE_LADDERED_STONES_0 + t],
+                      t == 0 ? &planes[PLANE_LADDER_CAPTURE_MOVES] : nullptr);
+    }
     planes[PLANE_OWN_PASS_ALIVE] = points_of(pass_alive_area(game.board, game.geometry, game.turn));
     planes[PLANE_OPPONENT_PASS_ALIVE] = points_of(pass_alive_area(game.board, game.geometry, opponent(game.turn)));
     return planes;
@@ -79,16 +110,18 @@ bool has_group_without_liberties(const Board<NW>& board) {
 
 // Encodes the game and compares every plane; the game must come back as it was.
 template <unsigned NW>
-void check_planes(Game<NW>& game, const std::string& where) {
+void check_planes(Game<NW>& game, const std::string& where, bool with_ladders = true) {
     const Game<NW> before = game;
     if (game.superko && has_group_without_liberties(game.board)) {
         EXPECT_THROW((void)encode_spatial_planes(game), InternalError) << where;
     } else {
         const PlaneBuffer buffer = encode_spatial_planes(game);
         ASSERT_EQ(buffer.size(), size_t(SPATIAL_INPUT_PLANES) * game.geometry.area);
-        const auto expected = expected_planes(before);
+        const auto expected = expected_planes(before, with_ladders);
         for (unsigned p = 0; p < SPATIAL_INPUT_PLANES; ++p)
-            ASSERT_EQ(plane_points(buffer, p), expected[p]) << where << " plane " << p;
+            if (with_ladders || p < PLANE_LADDERED_STONES_0 || p > PLANE_LADDER_CAPTURE_MOVES) {
+                ASSERT_EQ(plane_points(buffer, p), expected[p]) << where << " plane " << p;
+            }
     }
     EXPECT_EQ(game.history, before.history) << where;
     EXPECT_EQ(game.board, before.board) << where;
@@ -103,7 +136,7 @@ struct Config {
 };
 
 // Random play with now and then a take-back of one to three moves or an edited point;
-// the planes are checked after every step and in the finished game.
+// the planes are checked along the way and in the finished game.
 template <unsigned NW>
 void check_random_games(const Config& c, std::mt19937_64& rng) {
     const unsigned area = unsigned(c.width) * c.height;
@@ -125,8 +158,14 @@ void check_random_games(const Config& c, std::mt19937_64& rng) {
                 if (moves.empty()) break;
                 ASSERT_TRUE(game.make_move(moves[rng() % moves.size()]));
             }
-            check_planes(game, std::to_string(c.width) + "x" + std::to_string(c.height) + " game " +
-                                   std::to_string(n) + " step " + std::to_string(step));
+            // Large boards are checked every few steps, and always once they are finished.
+            // The plain ladder reading copies the whole game per move: it is done on the
+            // small boards only, and now and then beyond the smallest.
+            if (step % (area / 64 + 1) == 0 || game.is_over)
+                check_planes(game,
+                             std::to_string(c.width) + "x" + std::to_string(c.height) + " game " +
+                                 std::to_string(n) + " step " + std::to_string(step),
+                             area <= 35 || (area <= 81 && step % 5 == 0));
         }
     }
 }

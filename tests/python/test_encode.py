@@ -2,6 +2,7 @@
 import inspect
 import math
 import random
+import sys
 
 import pytest
 
@@ -79,7 +80,7 @@ EXAMPLES = [
      ((18, 4, 4), {0: set(range(16)), 1: STONES_4X4, 4: STONES_4X4, 16: set(range(16))})),
     ("a ko just taken", ko_game, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {18, 20, 28}, 2: {1, 9, 11, 19}, 3: {18, 19}, 4: {9, 20},
-                   5: {1, 11, 28}, 6: {10}, 7: {19}})),
+                   5: {1, 11, 28}, 6: {10}, 7: {19}, 13: {10}})),
     ("a capture that repeats a position", superko_ban, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {9}, 2: {0, 80}, 3: {0}, 4: {9, 80}, 6: {1}, 7: {70}, 8: {1},
                    9: {80}, 10: {9}})),
@@ -249,6 +250,20 @@ def test_methods_take_no_arguments_and_only_a_game(name):
         method(quovel_go.Board(4, 4))
 
 
+def test_every_float_of_the_planes_is_counted_once_per_place():
+    planes = played(Game(9, 9), (2, 3), (4, 4)).encode_spatial_planes()[0]
+    places = {}
+    for item in planes:
+        places.setdefault(id(item), [item, 0])[1] += 1
+    del item
+    control = [float(len(planes)), 0]  # a float held the same way, for comparison
+    before = {key: sys.getrefcount(record[0]) for key, record in places.items()}
+    del planes
+    for key, (value, count) in places.items():
+        assert before[key] - sys.getrefcount(value) == count
+        assert sys.getrefcount(value) == sys.getrefcount(control[0])
+
+
 def test_result_is_new_every_call():
     game = Game(9, 9)
     first, second = game.encode_spatial_planes(), game.encode_spatial_planes()
@@ -258,20 +273,24 @@ def test_result_is_new_every_call():
 
 
 def random_position(rng, width, height, superko):
-    """A random game stopped somewhere, with take-backs and a few edited points."""
+    """A random game stopped somewhere, with take-backs and a few edited points, and the
+    actions it holds."""
     area = width * height
     game = Game.with_options(width, height, 7.5, area // 3, 2 * area, superko)
+    actions = []
     for _ in range(rng.randrange(area * 2)):
         roll = rng.random()
         if game.is_over():
             break
         if roll < 0.05:
-            game.unmake_move()
+            if game.unmake_move():
+                actions.pop()
         elif roll < 0.08:
             game.set_piece(rng.randrange(width), rng.randrange(height), rng.choice([None, 1, -1]))
         else:
-            assert game.apply_action(rng.choice(game.legal_action_indices()))
-    return game
+            actions.append(rng.choice(game.legal_action_indices()))
+            assert game.apply_action(actions[-1])
+    return game, actions
 
 
 def groups(game, width, height):
@@ -299,6 +318,31 @@ def groups(game, width, height):
     return out
 
 
+def short_groups(game, width, height, colour):
+    """(stones, liberties) of every group of the colour with one or two liberties."""
+    out, done = [], set()
+    for start in range(width * height):
+        if start in done or game.get_piece(start % width, start // width) != colour:
+            continue
+        seen, todo, liberties = {start}, [start], set()
+        while todo:
+            i = todo.pop()
+            col, row = i % width, i // width
+            for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
+                if 0 <= c < width and 0 <= r < height:
+                    j = r * width + c
+                    piece = game.get_piece(c, r)
+                    if piece is None:
+                        liberties.add(j)
+                    elif piece == colour and j not in seen:
+                        seen.add(j)
+                        todo.append(j)
+        done |= seen
+        if len(liberties) in (1, 2):
+            out.append((seen, liberties))
+    return out
+
+
 def superko_free_copy(game, width, height):
     copy = Game.with_options(width, height, game.komi(), 0, 1000, False)
     if game.turn() == -1:
@@ -314,7 +358,7 @@ def test_planes_follow_their_definitions_on_random_games(width, height, superko)
     rng = random.Random(width * 100 + height)
     area = width * height
     for _ in range(6):
-        game = random_position(rng, width, height, superko)
+        game, actions = random_position(rng, width, height, superko)
         info = groups(game, width, height)
         if superko and any(n == 0 for _, n in info.values()):
             continue  # an internal error, tested above
@@ -335,5 +379,22 @@ def test_planes_follow_their_definitions_on_random_games(width, height, superko)
                 if i not in info and i not in expected and not game.is_legal_move(move) and copy.is_legal_move(move):
                     expected.add(i)
         assert at(6) == expected
-        for p in range(12, 16):
-            assert at(p) == set()
+        recent = actions[::-1][:5]
+        for k in range(5):
+            assert at(7 + k) == ({recent[k]} if k < len(recent) and recent[k] < area else set())
+        # Ladders: whole groups of the player not to move with one or two liberties, each
+        # caught with at least one capturing liberty; a group in atari that may be taken
+        # is always caught.
+        laddered, captures = at(12), at(15)
+        caught_liberties = set()
+        for stones, liberties in short_groups(game, width, height, -me):
+            if stones <= laddered:
+                assert liberties & captures
+                caught_liberties |= liberties
+            else:
+                assert not stones & laddered
+            (last,) = liberties if len(liberties) == 1 else (None,)
+            if last is not None and game.is_legal_move(Move.place(last % width, last // width)):
+                assert stones <= laddered and last in captures
+        assert captures <= caught_liberties
+        assert laddered <= {i for i, (c, n) in info.items() if c != me and n in (1, 2)}
