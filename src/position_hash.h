@@ -5,6 +5,7 @@
 // height) also opens the content hashes of games.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "bitboard.h"
@@ -40,5 +41,43 @@ constexpr uint64_t compute_position_hash(const Board<NW>& board, Player to_move)
     hasher.write_u8(player_byte(to_move));
     return hasher.finish();
 }
+
+// compute_position_hash for many boards that differ from one base board in a few words,
+// as the positions of a local reading do: the hasher's state after each word of the base
+// board's stream is kept, and a board's hash resumes from the last word it shares.
+template <unsigned NW>
+class PositionHasher {
+public:
+    explicit PositionHasher(const Board<NW>& base) : base_(base) {
+        ZeroKeyHasher hasher;
+        for (unsigned i = 0; i < ITEMS; ++i) {
+            prefix_[i] = hasher;
+            hasher.write_u64(item(base_, i));
+        }
+        prefix_[ITEMS] = hasher;
+    }
+
+    uint64_t operator()(const Board<NW>& board, Player to_move) const {
+        unsigned i = 0;
+        while (i < ITEMS && item(board, i) == item(base_, i)) ++i;
+        ZeroKeyHasher hasher = prefix_[i];
+        for (; i < ITEMS; ++i) hasher.write_u64(item(board, i));
+        hasher.write_u8(board.width);
+        hasher.write_u8(board.height);
+        hasher.write_u8(player_byte(to_move));
+        return hasher.finish();
+    }
+
+private:
+    // The stream's 64-bit items: NW, the black words, NW, the white words.
+    static constexpr unsigned ITEMS = 2 * NW + 2;
+    static uint64_t item(const Board<NW>& board, unsigned i) {
+        if (i == 0 || i == NW + 1) return NW;
+        return i <= NW ? board.black.words[i - 1] : board.white.words[i - NW - 2];
+    }
+
+    Board<NW> base_;
+    std::array<ZeroKeyHasher, ITEMS + 1> prefix_;
+};
 
 }  // namespace quovel

@@ -118,11 +118,12 @@ struct Rules {
     const BoardGeometry<NW>* geometry;
     const PositionHistory* history;  // consulted for repetitions; null when superko is off
     size_t max_moves;
+    PositionHasher<NW> hash;  // the reading's boards stay close to the game's
     mutable size_t placements = 0;  // played over the reading, for tests and benchmarks
 
     static Rules of(const Game<NW>& game) {
         return {&game.geometry, game.superko && game.position_history ? &*game.position_history : nullptr,
-                game.max_moves};
+                game.max_moves, PositionHasher<NW>(game.board)};
     }
 };
 
@@ -136,15 +137,16 @@ struct SearchPosition {
     Player turn = Player::Black;
     size_t move_count = 0;
     bool is_over = false;
+    bool took = false;  // the placement that reached it captured stones
     const SearchPosition* parent = nullptr;
     mutable std::optional<uint64_t> hash;  // of the board with `turn` to move, once asked
 
     static SearchPosition of(const Game<NW>& game) {
-        return {game.board, game.ko_point, game.turn, game.move_count(), game.is_over, nullptr, std::nullopt};
+        return {game.board, game.ko_point, game.turn, game.move_count(), game.is_over, false, nullptr, std::nullopt};
     }
 
-    uint64_t position_hash() const {
-        if (!hash) hash = compute_position_hash(board, turn);
+    uint64_t position_hash(const Rules<NW>& rules) const {
+        if (!hash) hash = rules.hash(board, turn);
         return *hash;
     }
 
@@ -152,7 +154,7 @@ struct SearchPosition {
     bool reached(const Rules<NW>& rules, uint64_t h) const {
         if (rules.history->contains(h)) return true;
         for (const SearchPosition* p = this; p->parent != nullptr; p = p->parent)
-            if (p->position_hash() == h) return true;
+            if (p->position_hash(rules) == h) return true;
         return false;
     }
 
@@ -196,7 +198,7 @@ struct SearchPosition {
         } else {
             opposing.remove(captured);
             if (rules.history) {
-                after_hash = compute_position_hash(next.board, opponent(turn));
+                after_hash = rules.hash(next.board, opponent(turn));
                 if (reached(rules, *after_hash)) return false;
             }
         }
@@ -207,6 +209,7 @@ struct SearchPosition {
         next.turn = opponent(turn);
         next.move_count = move_count + 1;
         next.is_over = next.move_count >= rules.max_moves;
+        next.took = !captured.empty();
         next.parent = this;
         next.hash = after_hash;
         ++rules.placements;
@@ -214,12 +217,20 @@ struct SearchPosition {
     }
 };
 
-// The target after a move, found again on the new board. A `whole` target is a whole
-// group with its liberties, as the reading itself passes on; it is found without a fill.
+// The target after the move that reached `position`, found again on its board. A `whole`
+// target is a whole group with its liberties, as the reading itself passes on; it is
+// found without a fill. A placement that captured nothing emptied no point, so the
+// group's liberties then change only where the stone went.
 template <unsigned NW>
-std::optional<GroupInfo<NW>> group_after_attack(const Board<NW>& board, const BoardGeometry<NW>& geometry,
-                                                const GroupInfo<NW>& target, bool whole) {
+std::optional<GroupInfo<NW>> group_after_attack(const SearchPosition<NW>& position, const BoardGeometry<NW>& geometry,
+                                                const GroupInfo<NW>& target, unsigned point, bool whole) {
+    const auto& board = position.board;
     if (!whole) return surviving_target_group(board, geometry, target);
+    if (!position.took) {
+        auto liberties = target.liberties;
+        liberties.clear(point);
+        return GroupInfo<NW>{target.stones, liberties, target.color};
+    }
     // The attacker adds no stone to the group and removes it only whole.
     const auto& own = is_black(target.color) ? board.black : board.white;
     if (!own.intersects(target.stones)) return std::nullopt;
@@ -228,8 +239,9 @@ std::optional<GroupInfo<NW>> group_after_attack(const Board<NW>& board, const Bo
 }
 
 template <unsigned NW>
-std::optional<GroupInfo<NW>> group_after_defence(const Board<NW>& board, const BoardGeometry<NW>& geometry,
+std::optional<GroupInfo<NW>> group_after_defence(const SearchPosition<NW>& position, const BoardGeometry<NW>& geometry,
                                                  const GroupInfo<NW>& target, unsigned point, bool whole) {
+    const auto& board = position.board;
     if (!whole) return surviving_target_group(board, geometry, target);
     // The defender's own stone joins the group when it is one of its liberties, and
     // brings along the other groups it touches.
@@ -238,8 +250,20 @@ std::optional<GroupInfo<NW>> group_after_defence(const Board<NW>& board, const B
     if (has(target.liberties, point)) {
         bool joins_more = false;
         geometry.for_each_neighbor(point, [&](unsigned q) { joins_more |= has(own, q) && !has(target.stones, q); });
-        if (joins_more) walk_group(geometry, own, point, stones, [](unsigned) { return false; });
-        else stones.set(point);
+        if (joins_more) {
+            walk_group(geometry, own, point, stones, [](unsigned) { return false; });
+        } else if (!position.took) {
+            // Nothing emptied: the old liberties but this point, and the stone's own.
+            auto liberties = target.liberties;
+            liberties.clear(point);
+            geometry.for_each_neighbor(point, [&](unsigned q) {
+                if (!has(board.black, q) && !has(board.white, q)) liberties.set(q);
+            });
+            stones.set(point);
+            return GroupInfo<NW>{stones, liberties, target.color};
+        } else {
+            stones.set(point);
+        }
     }
     const auto empty = and_not(geometry.board_mask, board.black | board.white);
     return GroupInfo<NW>{stones, near(geometry, stones) & empty, target.color};
@@ -252,8 +276,8 @@ bool defender_escapes(const Rules<NW>& rules, const SearchPosition<NW>& position
 // The attacker has just moved into `position`: is `target` captured or unable to escape?
 template <unsigned NW>
 bool attack_holds(const Rules<NW>& rules, const SearchPosition<NW>& position, const GroupInfo<NW>& target,
-                  size_t depth, bool whole) {
-    const auto group = group_after_attack(position.board, *rules.geometry, target, whole);
+                  unsigned point, size_t depth, bool whole) {
+    const auto group = group_after_attack(position, *rules.geometry, target, point, whole);
     if (!group) return true;
     if (group->liberties.count_ones() > 2) return false;
     return !defender_escapes(rules, position, *rules.geometry, *group, depth - 1, true);
@@ -265,7 +289,7 @@ bool attacker_captures(const Rules<NW>& rules, const SearchPosition<NW>& positio
     if (depth == 0 || target.color == position.turn) return false;
     SearchPosition<NW> next;
     if (!position.play(rules, point, next)) return false;
-    return attack_holds(rules, next, target, depth, whole);
+    return attack_holds(rules, next, target, point, depth, whole);
 }
 
 // A defence on a liberty of a whole group that joins no other group of its own and
@@ -346,7 +370,7 @@ bool defender_escapes(const Rules<NW>& rules, const SearchPosition<NW>& position
         // With one move left the attacker's replies have no budget: a legal defence keeps
         // the group on the board, and so escapes.
         if (depth == 1) return true;
-        const auto group = group_after_defence(next.board, *rules.geometry, target, *point, whole);
+        const auto group = group_after_defence(next, *rules.geometry, target, *point, whole);
         if (!group) continue;
         if (group->liberties.count_ones() > 2) return true;
         bool refuted = false;
@@ -400,7 +424,7 @@ bool is_ladder_capture(const Game<NW>& game, const GroupInfo<NW>& target, Move a
         // Only a pass changes the pass count and may end the game: play it on a copy.
         Game<NW> after = game.clone();
         if (!after.make_move(attacker_move)) return false;
-        return ladder::attack_holds(ladder::Rules<NW>::of(after), ladder::SearchPosition<NW>::of(after), target,
+        return ladder::attack_holds(ladder::Rules<NW>::of(after), ladder::SearchPosition<NW>::of(after), target, 0,
                                     depth, false);
     }
     const Position p = attacker_move.position;

@@ -82,3 +82,28 @@ TEST(PositionHash, DistinguishesSideAndSize) {
     }
     EXPECT_EQ(seen.size(), 14u);
 }
+
+// Resuming from the base board's stream must give compute_position_hash for boards that
+// differ from it in their first word, their last word, only in white, in both colours,
+// everywhere or nowhere.
+TEST(PositionHasher, MatchesFullHashWhereverBoardsDiffer) {
+    for_each_word_count([](auto wc) {
+        constexpr unsigned NW = decltype(wc)::value;
+        const auto [w, h] = size_for_words(NW);
+        const unsigned last = w * h - 1;
+        const auto base = board_with<NW>(w, h, {0, last}, {1, last - 1});
+        const PositionHasher<NW> hasher(base);
+        const std::vector<Board<NW>> boards = {
+            base,
+            board_with<NW>(w, h, {last}, {1, last - 1}),
+            board_with<NW>(w, h, {0}, {1, last - 1}),
+            board_with<NW>(w, h, {0, last}, {1}),
+            board_with<NW>(w, h, {0, last}, {2, last - 1}),
+            board_with<NW>(w, h, {2, last - 2}, {3, last}),
+            board_with<NW>(w, h, {}, {}),
+        };
+        for (size_t k = 0; k < boards.size(); ++k)
+            for (Player side : {Player::Black, Player::White})
+                EXPECT_EQ(hasher(boards[k], side), compute_position_hash(boards[k], side)) << "NW " << NW << " board " << k;
+    });
+}
