@@ -161,7 +161,10 @@ struct SearchPosition {
     // The side to move places at `point` (on the board). False when the game would
     // refuse the placement; otherwise `next` is the position it leaves, linked to this.
     // The checks are Game::make_move's, made from the point's neighbours where they can.
-    bool play(const Rules<NW>& rules, unsigned point, SearchPosition& next) const {
+    // `known`, when given, is a whole group of the other side with its liberties on this
+    // board: whether the placement takes it is read from its liberties, without a walk.
+    bool play(const Rules<NW>& rules, unsigned point, SearchPosition& next,
+              const GroupInfo<NW>* known = nullptr) const {
         if (is_over) return false;
         if (has(board.black, point) || has(board.white, point)) return false;
         if (ko_point && *ko_point == Position::from_index(point, board.width)) return false;
@@ -183,9 +186,17 @@ struct SearchPosition {
         own.set(point);
         auto is_empty = [&](unsigned q) { return !has(next.board.black, q) && !has(next.board.white, q); };
         Bitboard<NW> captured, seen;
+        if (known) seen = known->stones;
         for (unsigned k = 0; k < opposing_count; ++k) {
             const unsigned q = opposing_neighbors[k];
-            if (has(seen, q)) continue;
+            if (has(seen, q)) {
+                if (known && has(known->stones, q) && !captured.intersects(known->stones)) {
+                    auto others = known->liberties;
+                    others.clear(point);
+                    if (others.empty()) captured |= known->stones;
+                }
+                continue;
+            }
             Bitboard<NW> group;
             if (!walk_group(geometry, opposing, q, group, is_empty)) captured |= group;
             seen |= group;
@@ -288,7 +299,7 @@ bool attacker_captures(const Rules<NW>& rules, const SearchPosition<NW>& positio
                        unsigned point, size_t depth, bool whole) {
     if (depth == 0 || target.color == position.turn) return false;
     SearchPosition<NW> next;
-    if (!position.play(rules, point, next)) return false;
+    if (!position.play(rules, point, next, whole ? &target : nullptr)) return false;
     return attack_holds(rules, next, target, point, depth, whole);
 }
 
@@ -400,6 +411,12 @@ public:
     // is_ladder_capture for a placement at `point`, an on-board point index.
     bool captures(const GroupInfo<NW>& target, unsigned point, size_t depth) const {
         return ladder::attacker_captures(rules_, root_, target, point, depth, false);
+    }
+
+    // The same for a target that is a whole group of the position with all its liberties,
+    // as collect_groups gives them: it need not be found again on the board.
+    bool captures_group(const GroupInfo<NW>& group, unsigned point, size_t depth) const {
+        return ladder::attacker_captures(rules_, root_, group, point, depth, true);
     }
 
     bool escapes(const BoardGeometry<NW>& geometry, const GroupInfo<NW>& target, size_t depth) const {

@@ -46,7 +46,7 @@ Bitboard<NW> laddered_stones(const Game<NW>& game, Bitboard<NW>* capture_moves) 
         auto liberties = group.liberties;
         while (auto point = liberties.lowest_index()) {
             liberties.clear(*point);
-            if (!reader.captures(group, *point, LADDER_SEARCH_DEPTH)) continue;
+            if (!reader.captures_group(group, *point, LADDER_SEARCH_DEPTH)) continue;
             caught = true;
             if (!capture_moves) break;
             capture_moves->set(*point);

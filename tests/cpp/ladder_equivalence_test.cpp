@@ -64,6 +64,8 @@ bool attack_agrees(const Game<NW>& game, const GroupInfo<NW>& group, unsigned po
     const Game<NW> before = game;
     answer = is_ladder_capture(game, group, move, depth);
     EXPECT_EQ(game, before);
+    // The planes read whole groups straight from collect_groups.
+    EXPECT_EQ(LadderReader<NW>(game).captures_group(group, point, depth), answer) << "whole group at " << point;
     return answer == plain_is_ladder_capture(game, group, move, depth);
 }
 
