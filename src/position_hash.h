@@ -58,10 +58,20 @@ public:
     }
 
     uint64_t operator()(const Board<NW>& board, Player to_move) const {
-        unsigned i = 0;
-        while (i < ITEMS && item(board, i) == item(base_, i)) ++i;
-        ZeroKeyHasher hasher = prefix_[i];
-        for (; i < ITEMS; ++i) hasher.write_u64(item(board, i));
+        unsigned k = 0;
+        while (k < NW && board.black.words[k] == base_.black.words[k]) ++k;
+        ZeroKeyHasher hasher;
+        if (k < NW) {
+            hasher = prefix_[1 + k];
+            for (; k < NW; ++k) hasher.write_u64(board.black.words[k]);
+            hasher.write_u64(NW);
+            k = 0;
+        } else {
+            k = 0;
+            while (k < NW && board.white.words[k] == base_.white.words[k]) ++k;
+            hasher = prefix_[NW + 2 + k];
+        }
+        for (; k < NW; ++k) hasher.write_u64(board.white.words[k]);
         hasher.write_u8(board.width);
         hasher.write_u8(board.height);
         hasher.write_u8(player_byte(to_move));
@@ -77,7 +87,7 @@ private:
     }
 
     Board<NW> base_;
-    std::array<ZeroKeyHasher, ITEMS + 1> prefix_;
+    std::array<ZeroKeyHasher, ITEMS + 1> prefix_;  // [i]: after the first i items of the base
 };
 
 }  // namespace quovel
