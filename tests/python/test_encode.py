@@ -81,9 +81,11 @@ EXAMPLES = [
     ("a ko just taken", ko_game, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {18, 20, 28}, 2: {1, 9, 11, 19}, 3: {18, 19}, 4: {9, 20},
                    5: {1, 11, 28}, 6: {10}, 7: {19}, 13: {10}})),
+    # Two moves back the edited white stone is in atari with Black to move, and taking it
+    # then repeats nothing; now the same capture is refused as a repetition.
     ("a capture that repeats a position", superko_ban, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {9}, 2: {0, 80}, 3: {0}, 4: {9, 80}, 6: {1}, 7: {70}, 8: {1},
-                   9: {80}, 10: {9}})),
+                   9: {80}, 10: {9}, 14: {0}})),
     ("new 19x19", lambda: Game(19, 19), "features", [0.0, 0.0, 0.0, 0.0, 0.0, -0.5, 0.0, 1.0, 0.0, 0.0]),
     ("19x19 after one placement", lambda: played(Game(19, 19), (3, 3)), "features",
      [0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0]),
