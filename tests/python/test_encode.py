@@ -295,26 +295,32 @@ def random_position(rng, width, height, superko):
     return game, actions
 
 
+def group_of(game, width, height, start, colour):
+    """(stones, liberties) of the group at start, by a plain search."""
+    seen, todo, liberties = {start}, [start], set()
+    while todo:
+        i = todo.pop()
+        col, row = i % width, i // width
+        for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
+            if 0 <= c < width and 0 <= r < height:
+                j = r * width + c
+                piece = game.get_piece(c, r)
+                if piece is None:
+                    liberties.add(j)
+                elif piece == colour and j not in seen:
+                    seen.add(j)
+                    todo.append(j)
+    return seen, liberties
+
+
 def groups(game, width, height):
-    """Point -> (colour, liberty count of its group), by a plain search."""
+    """Point -> (colour, liberty count of its group)."""
     out = {}
     for start in range(width * height):
         colour = game.get_piece(start % width, start // width)
         if colour is None or start in out:
             continue
-        seen, todo, liberties = {start}, [start], set()
-        while todo:
-            i = todo.pop()
-            col, row = i % width, i // width
-            for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
-                if 0 <= c < width and 0 <= r < height:
-                    j = r * width + c
-                    piece = game.get_piece(c, r)
-                    if piece is None:
-                        liberties.add(j)
-                    elif piece == colour and j not in seen:
-                        seen.add(j)
-                        todo.append(j)
+        seen, liberties = group_of(game, width, height, start, colour)
         for i in seen:
             out[i] = (colour, len(liberties))
     return out
@@ -326,19 +332,7 @@ def short_groups(game, width, height, colour):
     for start in range(width * height):
         if start in done or game.get_piece(start % width, start // width) != colour:
             continue
-        seen, todo, liberties = {start}, [start], set()
-        while todo:
-            i = todo.pop()
-            col, row = i % width, i // width
-            for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
-                if 0 <= c < width and 0 <= r < height:
-                    j = r * width + c
-                    piece = game.get_piece(c, r)
-                    if piece is None:
-                        liberties.add(j)
-                    elif piece == colour and j not in seen:
-                        seen.add(j)
-                        todo.append(j)
+        seen, liberties = group_of(game, width, height, start, colour)
         done |= seen
         if len(liberties) in (1, 2):
             out.append((seen, liberties))
