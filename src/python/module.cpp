@@ -15,6 +15,7 @@
 #include "py_game_outcome.h"
 #include "py_move.h"
 #include "refs.h"
+#include "symmetry.h"
 
 namespace quovel::python {
 namespace {
@@ -55,6 +56,7 @@ constexpr Addition additions[] = {
     {"Game", class_object<PyGame>},
     {"Move", class_object<PyMove>},
     {"GameOutcome", class_object<PyGameOutcome>},
+    {nullptr, function_object<augment_symmetries_function>},
     {"BLACK", constant<int8_t(Player::Black)>},
     {"WHITE", constant<int8_t(Player::White)>},
     {"SPATIAL_INPUT_PLANES", constant<spatial_input_planes>},
