@@ -12,15 +12,18 @@
 namespace quovel::python {
 namespace {
 
-// (B, K) values read row by row (K = 1 for a vector) into the first block of `out`,
+// (B, K) values (K = 1 for a vector) copied row by row into the first block of `out`,
 // then repeated in every other block.
-void copy_unchanged(StridedPlane rows, int64_t batch, int64_t width, int64_t blocks, float* out) {
-    copy_rows(rows, batch, width, out);
+void copy_unchanged(const std::byte* data, ptrdiff_t row_stride, ptrdiff_t col_stride, int64_t batch, int64_t width,
+                    int64_t blocks, float* out) {
+    copy_planes(read_kind(row_stride, col_stride, batch, width), data, 0, 1, row_stride, col_stride, batch, width, out);
     const auto block = std::size_t(batch * width);
     for (int64_t s = 1; s < blocks; ++s) std::memcpy(out + std::size_t(s) * block, out, block * sizeof(float));
 }
 
-StridedPlane vector_rows(const FloatArray<1>& vector) { return {vector.data, vector.strides[0], sizeof(float)}; }
+void copy_unchanged(const FloatArray<1>& vector, int64_t blocks, float* out) {
+    copy_unchanged(vector.data, vector.strides[0], word, vector.shape[0], 1, blocks, out);
+}
 
 void check_shapes(const FloatArray<4>& states, const FloatArray<2>& global_inputs, const FloatArray<2>& policies,
                   const FloatArray<1>& values, const FloatArray<2>& opponent_policies,
@@ -88,22 +91,22 @@ Ref augment_symmetries(const FloatArray<4>& states, const FloatArray<2>& global_
             copy_word(out_opponent_policies + row * actions + area, opponent_policies.at({b, area}));
         }
         if (area == 0) continue;
-        for (int64_t p = 0; p < planes; ++p) {
-            copy_symmetries(state_plan, states.at({b, p, 0, 0}), height, width, out_states + (b * planes + p) * area,
-                            batch * planes * area);
+        if (planes > 0) {
+            copy_symmetries(state_plan, states.at({b, 0, 0, 0}), states.strides[1], planes, height, width,
+                            out_states + b * planes * area, batch * planes * area);
         }
-        copy_symmetries(policy_plan, policies.at({b, 0}), height, width, out_policies + b * actions,
+        copy_symmetries(policy_plan, policies.at({b, 0}), 0, 1, height, width, out_policies + b * actions,
                         batch * actions);
-        copy_symmetries(opponent_plan, opponent_policies.at({b, 0}), height, width,
+        copy_symmetries(opponent_plan, opponent_policies.at({b, 0}), 0, 1, height, width,
                         out_opponent_policies + b * actions, batch * actions);
-        copy_symmetries(ownership_plan, ownership.at({b, 0, 0}), height, width, out_ownership + b * area,
+        copy_symmetries(ownership_plan, ownership.at({b, 0, 0}), 0, 1, height, width, out_ownership + b * area,
                         batch * area);
     }
-    copy_unchanged({global_inputs.data, global_inputs.strides[0], global_inputs.strides[1]}, batch, features, blocks,
+    copy_unchanged(global_inputs.data, global_inputs.strides[0], global_inputs.strides[1], batch, features, blocks,
                    out[1].data.get());
-    copy_unchanged(vector_rows(values), batch, 1, blocks, out[3].data.get());
-    copy_unchanged(vector_rows(opponent_policy_masks), batch, 1, blocks, out[5].data.get());
-    copy_unchanged(vector_rows(score_differences), batch, 1, blocks, out[7].data.get());
+    copy_unchanged(values, blocks, out[3].data.get());
+    copy_unchanged(opponent_policy_masks, blocks, out[5].data.get());
+    copy_unchanged(score_differences, blocks, out[7].data.get());
 
     Ref arrays[8];
     for (std::size_t i = 0; i < 8; ++i) arrays[i] = float_array_result(std::move(out[i]));

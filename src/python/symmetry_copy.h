@@ -59,54 +59,123 @@ inline PlanePoint source_point(Symmetry s, int64_t height, int64_t width, PlaneP
     return p;
 }
 
-// A strided 2-D view: the element (row, col) is at origin + row * row_stride + col * col_stride.
-struct StridedPlane {
-    const std::byte* origin;
-    ptrdiff_t row_stride;
-    ptrdiff_t col_stride;
-
-    const std::byte* at(int64_t row, int64_t col) const { return origin + row * row_stride + col * col_stride; }
-};
-
 inline constexpr ptrdiff_t word = sizeof(float);
 
 inline void copy_word(float* to, const std::byte* from) { std::memcpy(to, from, sizeof(float)); }
 
+// Four words at once; GCC and Clang lower these to plain vector moves and shuffles.
+using Words = uint32_t __attribute__((vector_size(16)));
+
+inline Words load_words(const std::byte* from) {
+    Words v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+inline void store_words(float* to, Words v) { std::memcpy(to, &v, sizeof v); }
+
 inline void copy_forwards(const std::byte* from, int64_t count, float* to) {
-    for (int64_t i = 0; i < count; ++i) copy_word(to + i, from + i * word);
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) store_words(to + i, load_words(from + i * word));
+    for (; i < count; ++i) copy_word(to + i, from + i * word);
 }
 
 // `count` elements that run downwards in memory from `from`.
 inline void copy_backwards(const std::byte* from, int64_t count, float* to) {
-    const std::byte* lowest = from - (count - 1) * word;
-    for (int64_t i = 0; i < count; ++i) copy_word(to + i, lowest + (count - 1 - i) * word);
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Words v = load_words(from - (i + 3) * word);
+        store_words(to + i, __builtin_shufflevector(v, v, 3, 2, 1, 0));
+    }
+    for (; i < count; ++i) copy_word(to + i, from - i * word);
 }
 
-// Copies `rows` x `cols` elements of `src` into the contiguous `dst`, row after row.
-// Rows that run forwards or backwards through memory are copied in tight loops, and
-// a plane that is one such run in one piece.
-inline void copy_rows(StridedPlane src, int64_t rows, int64_t cols, float* dst) {
-    if (rows <= 0 || cols <= 0) return;
-    const ptrdiff_t col_stride = cols == 1 ? word : src.col_stride;
-    if (rows == 1 || src.row_stride == cols * col_stride) {
-        if (col_stride == word) {
-            std::memcpy(dst, src.origin, std::size_t(rows * cols) * sizeof(float));
-            return;
+// The contiguous rows x cols plane `dst` gets dst[r][c] = the element at
+// from + r * word + c * col_stride: a plane whose columns run through memory, read in
+// four by four tiles that are turned in registers.
+inline void copy_transposed(const std::byte* from, ptrdiff_t col_stride, int64_t rows, int64_t cols, float* dst) {
+    const int64_t full_rows = rows - rows % 4, full_cols = cols - cols % 4;
+    for (int64_t r = 0; r < full_rows; r += 4) {
+        for (int64_t c = 0; c < full_cols; c += 4) {
+            const std::byte* p = from + r * word + c * col_stride;
+            const Words a = load_words(p), b = load_words(p + col_stride), e = load_words(p + 2 * col_stride),
+                        d = load_words(p + 3 * col_stride);
+            const Words ab_low = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+            const Words ab_high = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+            const Words ed_low = __builtin_shufflevector(e, d, 0, 4, 1, 5);
+            const Words ed_high = __builtin_shufflevector(e, d, 2, 6, 3, 7);
+            float* out = dst + r * cols + c;
+            store_words(out, __builtin_shufflevector(ab_low, ed_low, 0, 1, 4, 5));
+            store_words(out + cols, __builtin_shufflevector(ab_low, ed_low, 2, 3, 6, 7));
+            store_words(out + 2 * cols, __builtin_shufflevector(ab_high, ed_high, 0, 1, 4, 5));
+            store_words(out + 3 * cols, __builtin_shufflevector(ab_high, ed_high, 2, 3, 6, 7));
         }
-        if (col_stride == -word) {
-            copy_backwards(src.origin, rows * cols, dst);
-            return;
-        }
+        for (int64_t c = full_cols; c < cols; ++c)
+            for (int64_t k = 0; k < 4; ++k) copy_word(dst + (r + k) * cols + c, from + (r + k) * word + c * col_stride);
     }
-    for (int64_t r = 0; r < rows; ++r, dst += cols) {
-        const std::byte* row = src.at(r, 0);
-        if (col_stride == word) {
-            copy_forwards(row, cols, dst);
-        } else if (col_stride == -word) {
-            copy_backwards(row, cols, dst);
-        } else {
-            for (int64_t c = 0; c < cols; ++c) copy_word(dst + c, row + c * col_stride);
-        }
+    for (int64_t r = full_rows; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c) copy_word(dst + r * cols + c, from + r * word + c * col_stride);
+}
+
+// How the elements of one plane are laid out for a read, from cheapest to dearest:
+// the plane is one run through memory, forwards or backwards; each row is a run; each
+// column runs upwards in memory (a transposition, copied in four by four tiles); the
+// elements lie apart.
+enum class ReadKind { forward_run, backward_run, forward_rows, backward_rows, transposed, scattered };
+
+inline ReadKind read_kind(ptrdiff_t row_stride, ptrdiff_t col_stride, int64_t rows, int64_t cols) {
+    if (cols == 1) col_stride = word;
+    if (col_stride == word || col_stride == -word) {
+        if (rows == 1 || row_stride == cols * col_stride)
+            return col_stride == word ? ReadKind::forward_run : ReadKind::backward_run;
+        return col_stride == word ? ReadKind::forward_rows : ReadKind::backward_rows;
+    }
+    return rows > 1 && row_stride == word ? ReadKind::transposed : ReadKind::scattered;
+}
+
+// Copies `planes` planes of rows x cols elements, the first at `from` and each next
+// one `plane_stride` bytes on, into contiguous planes at `dst`, one after the other.
+// The element (row, col) of a plane is at row * row_stride + col * col_stride from its
+// start. `kind` must be read_kind() of these strides.
+inline void copy_planes(ReadKind kind, const std::byte* from, ptrdiff_t plane_stride, int64_t planes,
+                        ptrdiff_t row_stride, ptrdiff_t col_stride, int64_t rows, int64_t cols, float* dst) {
+    if (rows <= 0 || cols <= 0 || planes <= 0) return;
+    const int64_t area = rows * cols;
+    switch (kind) {
+        case ReadKind::forward_run:
+            if (planes == 1 || plane_stride == area * word) {
+                std::memcpy(dst, from, std::size_t(planes * area) * sizeof(float));
+            } else {
+                for (int64_t p = 0; p < planes; ++p)
+                    std::memcpy(dst + p * area, from + p * plane_stride, std::size_t(area) * sizeof(float));
+            }
+            return;
+        case ReadKind::backward_run:
+            for (int64_t p = 0; p < planes; ++p) copy_backwards(from + p * plane_stride, area, dst + p * area);
+            return;
+        case ReadKind::transposed:
+            for (int64_t p = 0; p < planes; ++p)
+                copy_transposed(from + p * plane_stride, col_stride, rows, cols, dst + p * area);
+            return;
+        case ReadKind::forward_rows:
+            for (int64_t p = 0; p < planes; ++p)
+                for (int64_t r = 0; r < rows; ++r)
+                    copy_forwards(from + p * plane_stride + r * row_stride, cols, dst + p * area + r * cols);
+            return;
+        case ReadKind::backward_rows:
+            for (int64_t p = 0; p < planes; ++p)
+                for (int64_t r = 0; r < rows; ++r)
+                    copy_backwards(from + p * plane_stride + r * row_stride, cols, dst + p * area + r * cols);
+            return;
+        case ReadKind::scattered:
+            for (int64_t p = 0; p < planes; ++p) {
+                for (int64_t r = 0; r < rows; ++r) {
+                    const std::byte* row = from + p * plane_stride + r * row_stride;
+                    float* out = dst + p * area + r * cols;
+                    for (int64_t c = 0; c < cols; ++c) copy_word(out + c, row + c * col_stride);
+                }
+            }
+            return;
     }
 }
 
@@ -119,6 +188,7 @@ struct PlaneRead {
     ptrdiff_t first;
     ptrdiff_t row_stride;
     ptrdiff_t col_stride;
+    ReadKind kind;
 };
 
 // The steps that write one plane under every symmetry of a list; the same for every
@@ -137,7 +207,8 @@ inline PlaneRead read_under(Symmetry s, int64_t height, int64_t width, int sourc
         return first + q.row * row_stride + q.col * col_stride;
     };
     const ptrdiff_t origin = offset({0, 0});
-    return {0, source, origin, offset({1, 0}) - origin, offset({0, 1}) - origin};
+    const ptrdiff_t down = offset({1, 0}) - origin, right = offset({0, 1}) - origin;
+    return {0, source, origin, down, right, read_kind(down, right, height, width)};
 }
 
 // The read of the original plane out of the contiguous output plane of step `step`,
@@ -148,14 +219,8 @@ inline PlaneRead original_in(Symmetry s, int64_t height, int64_t width, int step
         return (q.row * width + q.col) * word;
     };
     const ptrdiff_t first = offset({0, 0});
-    return {0, step, first, offset({1, 0}) - first, offset({0, 1}) - first};
-}
-
-// 0: the plane is one run through memory; 1: each row is a run; 2: elements apart.
-inline int read_cost(const PlaneRead& read, int64_t height, int64_t width) {
-    const ptrdiff_t col_stride = width == 1 ? word : read.col_stride;
-    if (col_stride != word && col_stride != -word) return 2;
-    return height == 1 || read.row_stride == width * col_stride ? 0 : 1;
+    const ptrdiff_t down = offset({1, 0}) - first, right = offset({0, 1}) - first;
+    return {0, step, first, down, right, read_kind(down, right, height, width)};
 }
 
 // The first symmetry, the identity, reads the input through its strides. Each further
@@ -167,13 +232,14 @@ inline SymmetryPlan plan_symmetries(std::span<const Symmetry> symmetries, int64_
     SymmetryPlan plan;
     const std::size_t n = std::min(symmetries.size(), plan.steps.size());
     if (n == 0) return plan;
-    plan.steps[0] = {0, -1, 0, row_stride, col_stride};
+    plan.steps[0] = {0, -1, 0, row_stride, col_stride, read_kind(row_stride, col_stride, height, width)};
     plan.count = 1;
     std::array<bool, 8> written{};
     written[0] = true;
     while (plan.count < n) {
         PlaneRead best{};
-        int best_cost = 3;
+        best.kind = ReadKind::scattered;
+        bool found = false;
         for (std::size_t done = 0; done < plan.count; ++done) {
             const std::size_t from = plan.steps[done].target;
             const PlaneRead original = original_in(symmetries[from], height, width, int(from));
@@ -182,10 +248,9 @@ inline SymmetryPlan plan_symmetries(std::span<const Symmetry> symmetries, int64_
                 PlaneRead read = read_under(symmetries[s], height, width, original.source, original.first,
                                             original.row_stride, original.col_stride);
                 read.target = s;
-                const int cost = read_cost(read, height, width);
-                if (cost < best_cost) {
+                if (!found || read.kind < best.kind) {
                     best = read;
-                    best_cost = cost;
+                    found = true;
                 }
             }
         }
@@ -195,17 +260,21 @@ inline SymmetryPlan plan_symmetries(std::span<const Symmetry> symmetries, int64_
     return plan;
 }
 
-// Writes the height x width plane at `plane` under each symmetry of the plan: the
-// plane under symmetry s goes to first + s * block.
-inline void copy_symmetries(const SymmetryPlan& plan, const std::byte* plane, int64_t height, int64_t width,
-                            float* first, int64_t block) {
+// Writes `planes` height x width planes, the first at `input` and each next one
+// `plane_stride` bytes on, under each symmetry of the plan: plane p under symmetry s
+// goes to first + s * block + p * height * width.
+inline void copy_symmetries(const SymmetryPlan& plan, const std::byte* input, ptrdiff_t plane_stride,
+                            int64_t planes, int64_t height, int64_t width, float* first, int64_t block) {
     if (height <= 0 || width <= 0) return;
+    const int64_t area = height * width;
     for (std::size_t i = 0; i < plan.count; ++i) {
         const PlaneRead& step = plan.steps[i];
-        const std::byte* base =
-            step.source < 0 ? plane : reinterpret_cast<const std::byte*>(first + step.source * block);
-        copy_rows({base + step.first, step.row_stride, step.col_stride}, height, width,
-                  first + int64_t(step.target) * block);
+        const std::byte* from = step.source < 0 ? input + step.first
+                                                : reinterpret_cast<const std::byte*>(first + step.source * block) +
+                                                      step.first;
+        const ptrdiff_t stride = step.source < 0 ? plane_stride : area * word;
+        copy_planes(step.kind, from, stride, planes, step.row_stride, step.col_stride, height, width,
+                    first + int64_t(step.target) * block);
     }
 }
 

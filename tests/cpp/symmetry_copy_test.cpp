@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,31 +25,35 @@ std::string name(Size size, std::size_t s) {
     return std::to_string(size.height) + "x" + std::to_string(size.width) + " symmetry " + std::to_string(s);
 }
 
-// A plane stored at byte strides of either sign inside a buffer that holds exactly the
-// bytes it addresses, so the sanitizer sees any read outside it.
-struct StoredPlane {
+// Planes stored at byte strides of either sign inside a buffer that holds exactly the
+// bytes they address, so the sanitizer sees any read outside them.
+struct StoredPlanes {
     std::vector<std::byte> bytes;
     const std::byte* origin;
-    ptrdiff_t row_stride;
-    ptrdiff_t col_stride;
 
-    StoredPlane(Size size, ptrdiff_t row_stride, ptrdiff_t col_stride)
-        : row_stride(row_stride), col_stride(col_stride) {
-        const ptrdiff_t corners[] = {0, (size.height - 1) * row_stride, (size.width - 1) * col_stride,
-                                     (size.height - 1) * row_stride + (size.width - 1) * col_stride};
-        const ptrdiff_t low = *std::min_element(std::begin(corners), std::end(corners));
-        const ptrdiff_t high = *std::max_element(std::begin(corners), std::end(corners));
+    StoredPlanes(Size size, int64_t planes, ptrdiff_t plane_stride, ptrdiff_t row_stride, ptrdiff_t col_stride) {
+        ptrdiff_t low = 0, high = 0;
+        for (ptrdiff_t p : {ptrdiff_t{0}, (planes - 1) * plane_stride})
+            for (ptrdiff_t r : {ptrdiff_t{0}, (size.height - 1) * row_stride})
+                for (ptrdiff_t c : {ptrdiff_t{0}, (size.width - 1) * col_stride}) {
+                    low = std::min(low, p + r + c);
+                    high = std::max(high, p + r + c);
+                }
         bytes.assign(std::size_t(high - low) + sizeof(float), std::byte{0xEE});
         origin = bytes.data() - low;
-        for (int64_t r = 0; r < size.height; ++r)
-            for (int64_t c = 0; c < size.width; ++c) {
-                const uint32_t word = value(size, r, c);
-                std::memcpy(bytes.data() - low + r * row_stride + c * col_stride, &word, sizeof word);
-            }
+        for (int64_t p = 0; p < planes; ++p)
+            for (int64_t r = 0; r < size.height; ++r)
+                for (int64_t c = 0; c < size.width; ++c) {
+                    const uint32_t word = value(size, p, r, c);
+                    std::memcpy(bytes.data() - low + p * plane_stride + r * row_stride + c * col_stride, &word,
+                                sizeof word);
+                }
     }
 
     // Distinct per point; some are NaN patterns, which must arrive unchanged.
-    static uint32_t value(Size size, int64_t r, int64_t c) { return 0x7FC00000u + uint32_t(r * size.width + c) * 7; }
+    static uint32_t value(Size size, int64_t p, int64_t r, int64_t c) {
+        return 0x7FC00000u + uint32_t(((p * size.height + r) * size.width + c) * 7);
+    }
 };
 
 // Plane layouts by their strides in bytes, for a plane of the given width and height.
@@ -112,36 +117,42 @@ TEST(SymmetryCopy, QuarterTurnOfTwoByTwo) {
 }
 
 // Every plane under every symmetry against the plain rule out[transform(p)] = in[p],
-// from every layout, into blocks separated by guard words that must stay untouched.
+// from every layout, one plane and three at a time, into blocks separated by guard
+// words that must stay untouched.
 TEST(SymmetryCopy, EveryLayoutAndSymmetryMatchesThePointRule) {
     constexpr uint32_t guard = 0xDEADBEEF;
     for (Size size : sizes) {
         const auto list = board_symmetries(size.height, size.width);
         const int64_t area = size.height * size.width;
-        const int64_t block = area + 3;
         for (auto [row_stride, col_stride] : layouts(size)) {
-            const StoredPlane plane(size, row_stride, col_stride);
-            const SymmetryPlan plan = plan_symmetries(list, size.height, size.width, row_stride, col_stride);
-            ASSERT_EQ(plan.count, list.size());
-            std::vector<float> out(std::size_t(block) * list.size());
-            std::vector<uint32_t> words(out.size(), guard);
-            std::memcpy(out.data(), words.data(), out.size() * sizeof(float));
-            copy_symmetries(plan, plane.origin, size.height, size.width, out.data(), block);
-            std::memcpy(words.data(), out.data(), out.size() * sizeof(float));
+            const ptrdiff_t extent = std::abs(row_stride) * size.height + std::abs(col_stride) * size.width + 4;
+            for (auto [planes, plane_stride] : {std::pair<int64_t, ptrdiff_t>{1, 0}, {3, extent}, {3, -extent - 5}}) {
+                const int64_t block = planes * area + 3;
+                const StoredPlanes stored(size, planes, plane_stride, row_stride, col_stride);
+                const SymmetryPlan plan = plan_symmetries(list, size.height, size.width, row_stride, col_stride);
+                ASSERT_EQ(plan.count, list.size());
+                std::vector<float> out(std::size_t(block) * list.size());
+                std::vector<uint32_t> words(out.size(), guard);
+                std::memcpy(out.data(), words.data(), out.size() * sizeof(float));
+                copy_symmetries(plan, stored.origin, plane_stride, planes, size.height, size.width, out.data(), block);
+                std::memcpy(words.data(), out.data(), out.size() * sizeof(float));
 
-            const std::string where = std::to_string(row_stride) + "/" + std::to_string(col_stride);
-            for (std::size_t s = 0; s < list.size(); ++s) {
-                for (int64_t r = 0; r < size.height; ++r)
-                    for (int64_t c = 0; c < size.width; ++c) {
-                        const PlanePoint to = transform_point(list[s], size.height, size.width, {r, c});
-                        // rows stored on top of each other hold the last one
-                        const int64_t source_row = row_stride == 0 ? size.height - 1 : r;
-                        ASSERT_EQ(words[std::size_t(int64_t(s) * block + to.row * size.width + to.col)],
-                                  StoredPlane::value(size, source_row, c))
-                            << name(size, s) << " strides " << where << " point " << r << "," << c;
-                    }
-                for (int64_t gap = area; gap < block; ++gap)
-                    ASSERT_EQ(words[std::size_t(int64_t(s) * block + gap)], guard) << name(size, s) << " " << where;
+                const std::string where = std::to_string(row_stride) + "/" + std::to_string(col_stride) + " planes " +
+                                          std::to_string(planes) + " at " + std::to_string(plane_stride);
+                for (std::size_t s = 0; s < list.size(); ++s) {
+                    for (int64_t p = 0; p < planes; ++p)
+                        for (int64_t r = 0; r < size.height; ++r)
+                            for (int64_t c = 0; c < size.width; ++c) {
+                                const PlanePoint to = transform_point(list[s], size.height, size.width, {r, c});
+                                // rows stored on top of each other hold the last one
+                                const int64_t source_row = row_stride == 0 ? size.height - 1 : r;
+                                const std::size_t at = std::size_t(int64_t(s) * block + p * area + to.row * size.width + to.col);
+                                ASSERT_EQ(words[at], StoredPlanes::value(size, p, source_row, c))
+                                    << name(size, s) << " strides " << where << " point " << p << "," << r << "," << c;
+                            }
+                    for (int64_t gap = planes * area; gap < block; ++gap)
+                        ASSERT_EQ(words[std::size_t(int64_t(s) * block + gap)], guard) << name(size, s) << " " << where;
+                }
             }
         }
     }
@@ -153,24 +164,31 @@ TEST(SymmetryCopy, EmptyPlanesWriteNothing) {
     for (Size size : {Size{0, 0}, Size{0, 3}, Size{3, 0}}) {
         const auto list = board_symmetries(size.height, size.width);
         const SymmetryPlan plan = plan_symmetries(list, size.height, size.width, 4, 4);
-        copy_symmetries(plan, reinterpret_cast<const std::byte*>(source), size.height, size.width, out, 1);
+        copy_symmetries(plan, reinterpret_cast<const std::byte*>(source), 4, 1, size.height, size.width, out, 1);
     }
+    const auto list = board_symmetries(2, 2);
+    copy_symmetries(plan_symmetries(list, 2, 2, 8, 4), reinterpret_cast<const std::byte*>(source), 16, 0, 2, 2, out, 1);
     for (float v : out) EXPECT_EQ(v, 0.0f);
 }
 
-// The plan reads the input once and transposes at most once; the rest are runs.
+// The plan reads the input once; on a square board one step transposes and every
+// other step copies runs of memory.
 TEST(SymmetryCopy, PlanReadsTheInputOnceAndTransposesOnce) {
     for (Size size : sizes) {
         const auto list = board_symmetries(size.height, size.width);
         for (auto [row_stride, col_stride] : layouts(size)) {
             const SymmetryPlan plan = plan_symmetries(list, size.height, size.width, row_stride, col_stride);
-            int from_input = 0, gathers = 0;
+            int from_input = 0, transposed = 0, scattered = 0;
             for (std::size_t i = 0; i < plan.count; ++i) {
                 from_input += plan.steps[i].source < 0;
-                if (i > 0) gathers += read_cost(plan.steps[i], size.height, size.width) == 2;
+                if (i == 0) continue;
+                transposed += plan.steps[i].kind == ReadKind::transposed;
+                scattered += plan.steps[i].kind == ReadKind::scattered;
             }
+            EXPECT_EQ(plan.steps[0].source, -1);
             EXPECT_EQ(from_input, 1);
-            EXPECT_LE(gathers, size.height == size.width && size.width > 1 ? 1 : 0) << name(size, 0);
+            EXPECT_EQ(transposed, size.height == size.width && size.width > 1 ? 1 : 0) << name(size, 0);
+            EXPECT_EQ(scattered, 0) << name(size, 0);
         }
     }
 }
