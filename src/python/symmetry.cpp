@@ -25,6 +25,12 @@ void copy_unchanged(const FloatArray<1>& vector, int64_t blocks, float* out) {
     copy_unchanged(vector.data, vector.strides[0], word, vector.shape[0], 1, blocks, out);
 }
 
+// The board entries of each policy row as one height x width plane.
+PlaneBatch policy_batch(const FloatArray<2>& policies, int64_t height, int64_t width) {
+    const ptrdiff_t step = policies.strides[1];
+    return {policies.data, policies.strides[0], 0, width * step, step, policies.shape[0], 1, height, width};
+}
+
 void check_shapes(const FloatArray<4>& states, const FloatArray<2>& global_inputs, const FloatArray<2>& policies,
                   const FloatArray<1>& values, const FloatArray<2>& opponent_policies,
                   const FloatArray<1>& opponent_policy_masks, const FloatArray<3>& ownership,
@@ -74,34 +80,24 @@ Ref augment_symmetries(const FloatArray<4>& states, const FloatArray<2>& global_
     float* const out_opponent_policies = out[4].data.get();
     float* const out_ownership = out[6].data.get();
 
-    const SymmetryPlan state_plan = plan_symmetries(symmetries, height, width, states.strides[2], states.strides[3]);
-    const SymmetryPlan policy_plan =
-        plan_symmetries(symmetries, height, width, width * policies.strides[1], policies.strides[1]);
-    const SymmetryPlan opponent_plan =
-        plan_symmetries(symmetries, height, width, width * opponent_policies.strides[1], opponent_policies.strides[1]);
-    const SymmetryPlan ownership_plan =
-        plan_symmetries(symmetries, height, width, ownership.strides[1], ownership.strides[2]);
-
-    // Sample by sample, so each input is read once and its planes are still in cache
-    // when the other symmetries copy them.
-    for (int64_t b = 0; b < batch; ++b) {
-        for (int64_t s = 0; s < blocks && actions == area + 1; ++s) {
+    for (int64_t b = 0; b < batch && actions == area + 1; ++b) {
+        for (int64_t s = 0; s < blocks; ++s) {
             const int64_t row = s * batch + b;
             copy_word(out_policies + row * actions + area, policies.at({b, area}));
             copy_word(out_opponent_policies + row * actions + area, opponent_policies.at({b, area}));
         }
-        if (area == 0) continue;
-        if (planes > 0) {
-            copy_symmetries(state_plan, states.at({b, 0, 0, 0}), states.strides[1], planes, height, width,
-                            out_states + b * planes * area, batch * planes * area);
-        }
-        copy_symmetries(policy_plan, policies.at({b, 0}), 0, 1, height, width, out_policies + b * actions,
-                        batch * actions);
-        copy_symmetries(opponent_plan, opponent_policies.at({b, 0}), 0, 1, height, width,
-                        out_opponent_policies + b * actions, batch * actions);
-        copy_symmetries(ownership_plan, ownership.at({b, 0, 0}), 0, 1, height, width, out_ownership + b * area,
-                        batch * area);
     }
+    copy_batch_symmetries(symmetries,
+                          {states.data, states.strides[0], states.strides[1], states.strides[2], states.strides[3],
+                           batch, planes, height, width},
+                          out_states, planes * area);
+    copy_batch_symmetries(symmetries, policy_batch(policies, height, width), out_policies, actions);
+    copy_batch_symmetries(symmetries, policy_batch(opponent_policies, height, width), out_opponent_policies,
+                          actions);
+    copy_batch_symmetries(symmetries,
+                          {ownership.data, ownership.strides[0], 0, ownership.strides[1], ownership.strides[2], batch,
+                           1, height, width},
+                          out_ownership, area);
     copy_unchanged(global_inputs.data, global_inputs.strides[0], global_inputs.strides[1], batch, features, blocks,
                    out[1].data.get());
     copy_unchanged(values, blocks, out[3].data.get());

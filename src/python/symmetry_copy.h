@@ -260,14 +260,15 @@ inline SymmetryPlan plan_symmetries(std::span<const Symmetry> symmetries, int64_
     return plan;
 }
 
-// Writes `planes` height x width planes, the first at `input` and each next one
-// `plane_stride` bytes on, under each symmetry of the plan: plane p under symmetry s
-// goes to first + s * block + p * height * width.
-inline void copy_symmetries(const SymmetryPlan& plan, const std::byte* input, ptrdiff_t plane_stride,
-                            int64_t planes, int64_t height, int64_t width, float* first, int64_t block) {
+// Runs the steps of the plan from `first_step` on for `planes` height x width planes,
+// the first at `input` and each next one `plane_stride` bytes on: plane p under
+// symmetry s goes to first + s * block + p * height * width.
+inline void copy_steps(const SymmetryPlan& plan, std::size_t first_step, const std::byte* input,
+                       ptrdiff_t plane_stride, int64_t planes, int64_t height, int64_t width, float* first,
+                       int64_t block) {
     if (height <= 0 || width <= 0) return;
     const int64_t area = height * width;
-    for (std::size_t i = 0; i < plan.count; ++i) {
+    for (std::size_t i = first_step; i < plan.count; ++i) {
         const PlaneRead& step = plan.steps[i];
         const std::byte* from = step.source < 0 ? input + step.first
                                                 : reinterpret_cast<const std::byte*>(first + step.source * block) +
@@ -275,6 +276,61 @@ inline void copy_symmetries(const SymmetryPlan& plan, const std::byte* input, pt
         const ptrdiff_t stride = step.source < 0 ? plane_stride : area * word;
         copy_planes(step.kind, from, stride, planes, step.row_stride, step.col_stride, height, width,
                     first + int64_t(step.target) * block);
+    }
+}
+
+inline void copy_symmetries(const SymmetryPlan& plan, const std::byte* input, ptrdiff_t plane_stride,
+                            int64_t planes, int64_t height, int64_t width, float* first, int64_t block) {
+    copy_steps(plan, 0, input, plane_stride, planes, height, width, first, block);
+}
+
+// A batch of samples of `planes` height x width planes each, read through byte strides.
+struct PlaneBatch {
+    const std::byte* data;
+    ptrdiff_t sample_stride;
+    ptrdiff_t plane_stride;
+    ptrdiff_t row_stride;
+    ptrdiff_t col_stride;
+    int64_t samples;
+    int64_t planes;
+    int64_t height;
+    int64_t width;
+};
+
+// Writes every sample of the batch under every symmetry of the list, whose first is the
+// identity: plane p of sample b under symmetry s goes to
+// out + (s * samples + b) * sample_size + p * height * width. Sample by sample, so the
+// planes other symmetries copy from are still in cache.
+//
+// When samples lie next to each other in memory and the elements of a plane far apart
+// (an array in Fortran order), the identity planes of sixteen samples are gathered
+// together, so each line of the input is fetched once.
+inline void copy_batch_symmetries(std::span<const Symmetry> symmetries, const PlaneBatch& in, float* out,
+                                  int64_t sample_size) {
+    const SymmetryPlan plan = plan_symmetries(symmetries, in.height, in.width, in.row_stride, in.col_stride);
+    if (in.samples <= 0 || in.planes <= 0 || in.height <= 0 || in.width <= 0 || plan.count == 0) return;
+    constexpr int64_t group = 16;
+    const int64_t area = in.height * in.width;
+    const int64_t block = in.samples * sample_size;
+    const bool interleaved = plan.steps[0].kind == ReadKind::scattered && in.sample_stride != 0 &&
+                             in.sample_stride >= -4 * word && in.sample_stride <= 4 * word;
+    for (int64_t b0 = 0; b0 < in.samples; b0 += group) {
+        const int64_t count = std::min(group, in.samples - b0);
+        const std::byte* samples = in.data + b0 * in.sample_stride;
+        float* outs = out + b0 * sample_size;
+        if (interleaved) {
+            for (int64_t p = 0; p < in.planes; ++p)
+                for (int64_t r = 0; r < in.height; ++r)
+                    for (int64_t c = 0; c < in.width; ++c) {
+                        const std::byte* from = samples + p * in.plane_stride + r * in.row_stride + c * in.col_stride;
+                        float* to = outs + p * area + r * in.width + c;
+                        for (int64_t k = 0; k < count; ++k) copy_word(to + k * sample_size, from + k * in.sample_stride);
+                    }
+        }
+        for (int64_t k = 0; k < count; ++k) {
+            copy_steps(plan, interleaved ? 1 : 0, samples + k * in.sample_stride, in.plane_stride, in.planes,
+                       in.height, in.width, outs + k * sample_size, block);
+        }
     }
 }
 

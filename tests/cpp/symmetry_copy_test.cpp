@@ -192,3 +192,73 @@ TEST(SymmetryCopy, PlanReadsTheInputOnceAndTransposesOnce) {
         }
     }
 }
+
+// Whole batches in C order, in Fortran order (samples interleaved, gathered sixteen at
+// a time) and with samples running backwards, into samples with room to spare (the
+// pass entry of a policy row), against the point rule.
+TEST(SymmetryCopy, BatchesInEveryOrderMatchThePointRule) {
+    constexpr uint32_t guard = 0xDEADBEEF;
+    for (Size size : {Size{5, 5}, Size{3, 4}, Size{1, 1}}) {
+        const auto list = board_symmetries(size.height, size.width);
+        const int64_t area = size.height * size.width;
+        for (int64_t samples : {1, 3, 16, 21}) {
+            for (int64_t planes : {1, 2}) {
+                const ptrdiff_t w = 4;
+                const ptrdiff_t sample_c = planes * area * w;
+                struct Order {
+                    ptrdiff_t sample, plane, row, col;
+                };
+                const Order orders[] = {
+                    {sample_c, area * w, size.width * w, w},
+                    {w, samples * w, samples * planes * w, samples * planes * size.height * w},
+                    {-sample_c, area * w, size.width * w, w},
+                    {-w, -samples * w, samples * planes * w, -samples * planes * size.height * w},
+                };
+                for (const Order& order : orders) {
+                    const int64_t count = samples * planes * area;
+                    std::vector<uint32_t> values(static_cast<std::size_t>(count));
+                    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0xFF800000u + uint32_t(i);
+                    // the element (b, p, r, c) of the order lives in `values` at the place the order gives it
+                    std::vector<std::byte> bytes(values.size() * 4);
+                    ptrdiff_t low = 0;
+                    for (int64_t b : {int64_t{0}, samples - 1})
+                        for (int64_t p : {int64_t{0}, planes - 1})
+                            for (int64_t r : {int64_t{0}, size.height - 1})
+                                for (int64_t c : {int64_t{0}, size.width - 1})
+                                    low = std::min(low, b * order.sample + p * order.plane + r * order.row + c * order.col);
+                    auto at = [&](int64_t b, int64_t p, int64_t r, int64_t c) {
+                        return b * order.sample + p * order.plane + r * order.row + c * order.col - low;
+                    };
+                    for (int64_t b = 0; b < samples; ++b)
+                        for (int64_t p = 0; p < planes; ++p)
+                            for (int64_t r = 0; r < size.height; ++r)
+                                for (int64_t c = 0; c < size.width; ++c)
+                                    std::memcpy(bytes.data() + at(b, p, r, c),
+                                                &values[std::size_t(((b * planes + p) * size.height + r) * size.width + c)], 4);
+                    const int64_t sample_size = planes * area + 1;
+                    std::vector<uint32_t> words(std::size_t(int64_t(list.size()) * samples * sample_size), guard);
+                    std::vector<float> out(words.size());
+                    std::memcpy(out.data(), words.data(), out.size() * 4);
+                    const PlaneBatch batch{bytes.data() - low, order.sample, order.plane, order.row, order.col,
+                                           samples, planes, size.height, size.width};
+                    copy_batch_symmetries(list, batch, out.data(), sample_size);
+                    std::memcpy(words.data(), out.data(), out.size() * 4);
+                    for (std::size_t s = 0; s < list.size(); ++s)
+                        for (int64_t b = 0; b < samples; ++b) {
+                            const int64_t base = (int64_t(s) * samples + b) * sample_size;
+                            for (int64_t p = 0; p < planes; ++p)
+                                for (int64_t r = 0; r < size.height; ++r)
+                                    for (int64_t c = 0; c < size.width; ++c) {
+                                        const PlanePoint to = transform_point(list[s], size.height, size.width, {r, c});
+                                        ASSERT_EQ(words[std::size_t(base + p * area + to.row * size.width + to.col)],
+                                                  values[std::size_t(((b * planes + p) * size.height + r) * size.width + c)])
+                                            << name(size, s) << " sample " << b << " of " << samples << " order "
+                                            << order.sample;
+                                    }
+                            ASSERT_EQ(words[std::size_t(base + planes * area)], guard);
+                        }
+                }
+            }
+        }
+    }
+}
