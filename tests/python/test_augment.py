@@ -413,7 +413,7 @@ def test_output_memory_is_freed_with_the_arrays():
         def rss():
             with open("/proc/self/statm") as f:
                 return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-        x = np.ones((64, 16, 16, 16), np.float32)     # 16 MiB of states per block
+        x = np.ones((64, 16, 16, 16), np.float32)     # 8 MiB of augmented states per call
         arrays = [x, np.ones((64, 1), np.float32), np.ones((64, 256), np.float32), np.ones(64, np.float32),
                   np.ones((64, 256), np.float32), np.ones(64, np.float32), np.ones((64, 16, 16), np.float32),
                   np.ones(64, np.float32)]
@@ -425,7 +425,7 @@ def test_output_memory_is_freed_with_the_arrays():
         print((rss() - before) // 2**20)
     """)
     assert result.returncode == 0, result.stderr
-    assert int(result.stdout) < 100  # 40 leaked calls would hold over 1 GiB
+    assert int(result.stdout) < 100  # 40 leaked calls would hold over 300 MiB
 
 
 def test_a_batch_too_large_for_memory_raises_memory_error():
