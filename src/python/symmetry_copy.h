@@ -90,10 +90,11 @@ inline void copy_backwards(const std::byte* from, int64_t count, float* to) {
     for (; i < count; ++i) copy_word(to + i, from - i * word);
 }
 
-// The contiguous rows x cols plane `dst` gets dst[r][c] = the element at
-// from + r * word + c * col_stride: a plane whose columns run through memory, read in
-// four by four tiles that are turned in registers.
-inline void copy_transposed(const std::byte* from, ptrdiff_t col_stride, int64_t rows, int64_t cols, float* dst) {
+// dst[r * dst_stride + c] gets the element at from + r * word + c * col_stride for r
+// below rows and c below cols: a plane whose columns run through memory, read in four
+// by four tiles that are turned in registers.
+inline void copy_transposed(const std::byte* from, ptrdiff_t col_stride, int64_t rows, int64_t cols, float* dst,
+                            int64_t dst_stride) {
     const int64_t full_rows = rows - rows % 4, full_cols = cols - cols % 4;
     for (int64_t r = 0; r < full_rows; r += 4) {
         for (int64_t c = 0; c < full_cols; c += 4) {
@@ -104,17 +105,18 @@ inline void copy_transposed(const std::byte* from, ptrdiff_t col_stride, int64_t
             const Words ab_high = __builtin_shufflevector(a, b, 2, 6, 3, 7);
             const Words ed_low = __builtin_shufflevector(e, d, 0, 4, 1, 5);
             const Words ed_high = __builtin_shufflevector(e, d, 2, 6, 3, 7);
-            float* out = dst + r * cols + c;
+            float* out = dst + r * dst_stride + c;
             store_words(out, __builtin_shufflevector(ab_low, ed_low, 0, 1, 4, 5));
-            store_words(out + cols, __builtin_shufflevector(ab_low, ed_low, 2, 3, 6, 7));
-            store_words(out + 2 * cols, __builtin_shufflevector(ab_high, ed_high, 0, 1, 4, 5));
-            store_words(out + 3 * cols, __builtin_shufflevector(ab_high, ed_high, 2, 3, 6, 7));
+            store_words(out + dst_stride, __builtin_shufflevector(ab_low, ed_low, 2, 3, 6, 7));
+            store_words(out + 2 * dst_stride, __builtin_shufflevector(ab_high, ed_high, 0, 1, 4, 5));
+            store_words(out + 3 * dst_stride, __builtin_shufflevector(ab_high, ed_high, 2, 3, 6, 7));
         }
         for (int64_t c = full_cols; c < cols; ++c)
-            for (int64_t k = 0; k < 4; ++k) copy_word(dst + (r + k) * cols + c, from + (r + k) * word + c * col_stride);
+            for (int64_t k = 0; k < 4; ++k)
+                copy_word(dst + (r + k) * dst_stride + c, from + (r + k) * word + c * col_stride);
     }
     for (int64_t r = full_rows; r < rows; ++r)
-        for (int64_t c = 0; c < cols; ++c) copy_word(dst + r * cols + c, from + r * word + c * col_stride);
+        for (int64_t c = 0; c < cols; ++c) copy_word(dst + r * dst_stride + c, from + r * word + c * col_stride);
 }
 
 // How the elements of one plane are laid out for a read, from cheapest to dearest:
@@ -155,7 +157,7 @@ inline void copy_planes(ReadKind kind, const std::byte* from, ptrdiff_t plane_st
             return;
         case ReadKind::transposed:
             for (int64_t p = 0; p < planes; ++p)
-                copy_transposed(from + p * plane_stride, col_stride, rows, cols, dst + p * area);
+                copy_transposed(from + p * plane_stride, col_stride, rows, cols, dst + p * area, cols);
             return;
         case ReadKind::forward_rows:
             for (int64_t p = 0; p < planes; ++p)
@@ -320,12 +322,18 @@ inline void copy_batch_symmetries(std::span<const Symmetry> symmetries, const Pl
         float* outs = out + b0 * sample_size;
         if (interleaved) {
             for (int64_t p = 0; p < in.planes; ++p)
-                for (int64_t r = 0; r < in.height; ++r)
-                    for (int64_t c = 0; c < in.width; ++c) {
-                        const std::byte* from = samples + p * in.plane_stride + r * in.row_stride + c * in.col_stride;
-                        float* to = outs + p * area + r * in.width + c;
-                        for (int64_t k = 0; k < count; ++k) copy_word(to + k * sample_size, from + k * in.sample_stride);
+                for (int64_t r = 0; r < in.height; ++r) {
+                    const std::byte* row = samples + p * in.plane_stride + r * in.row_stride;
+                    float* to = outs + p * area + r * in.width;
+                    if (in.sample_stride == word) {
+                        // the rows of this board row across the samples, as one transposition
+                        copy_transposed(row, in.col_stride, count, in.width, to, sample_size);
+                        continue;
                     }
+                    for (int64_t c = 0; c < in.width; ++c)
+                        for (int64_t k = 0; k < count; ++k)
+                            copy_word(to + k * sample_size + c, row + k * in.sample_stride + c * in.col_stride);
+                }
         }
         for (int64_t k = 0; k < count; ++k) {
             copy_steps(plan, interleaved ? 1 : 0, samples + k * in.sample_stride, in.plane_stride, in.planes,
