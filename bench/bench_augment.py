@@ -8,7 +8,9 @@ boards (policies with a pass entry), augment_symmetries() is timed in the same r
 Then the same call on Fortran-ordered and on step-sliced inputs beside the call on
 C-contiguous ones. Rounds alternate and the best round of each is kept.
 Targets: C-contiguous within 1.5x of copy and at least 2x faster than numpy;
-Fortran-ordered and step-sliced within 2x of C-contiguous.
+Fortran-ordered and step-sliced within 2x of C-contiguous. All three pay for the
+first touch of their fresh output pages, which on 19x19 (about 60 MB per call) can
+outweigh the copying itself.
 
 usage: python3.14 bench/bench_augment.py [--number N] [--rounds R]
 """
