@@ -16,13 +16,23 @@ usage: python3.14 bench/bench_augment.py [--number N] [--rounds R]
 """
 
 import argparse
+import timeit
 
 import numpy as np
 
 import quovel_go
-from timing import best_times_ns
 
 BATCH, PLANES, FEATURES = 256, 18, 10
+
+
+def best_times_ns(stmts, namespace, number, rounds):
+    """Nanoseconds per call of each statement, timed in alternating rounds, best of each."""
+    timers = [timeit.Timer(stmt, globals=namespace) for stmt in stmts]
+    best = [float("inf")] * len(stmts)
+    for _ in range(rounds):
+        for i, timer in enumerate(timers):
+            best[i] = min(best[i], timer.timeit(number))
+    return [b / number * 1e9 for b in best]
 
 
 def symmetries(height, width):

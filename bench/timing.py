@@ -13,13 +13,3 @@ def best_pair_ns(stmt, baseline, namespace, number, rounds):
         best_ours = min(best_ours, ours.timeit(number))
         best_base = min(best_base, base.timeit(number))
     return best_ours / number * 1e9, best_base / number * 1e9
-
-
-def best_times_ns(stmts, namespace, number, rounds):
-    """Nanoseconds per call of each statement, timed in alternating rounds, best of each."""
-    timers = [timeit.Timer(stmt, globals=namespace) for stmt in stmts]
-    best = [float("inf")] * len(stmts)
-    for _ in range(rounds):
-        for i, timer in enumerate(timers):
-            best[i] = min(best[i], timer.timeit(number))
-    return [b / number * 1e9 for b in best]
