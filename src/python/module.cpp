@@ -18,6 +18,7 @@
 #include "py_gtp.h"
 #include "py_move.h"
 #include "refs.h"
+#include "symmetry.h"
 
 namespace quovel::python {
 namespace {
@@ -59,6 +60,7 @@ constexpr Addition additions[] = {
     {"Move", class_object<PyMove>},
     {"GameOutcome", class_object<PyGameOutcome>},
     {"GtpEngine", class_object<PyGtpEngine>},
+    {nullptr, function_object<augment_symmetries_function>},
     {"BLACK", constant<int8_t(Player::Black)>},
     {"WHITE", constant<int8_t(Player::White)>},
     {"SPATIAL_INPUT_PLANES", constant<spatial_input_planes>},

@@ -5,12 +5,15 @@
 #include <random>
 #include <vector>
 
+#include "board_edit.h"
 #include "dispatch.h"
 #include "python/content_hash.h"
 
 using namespace quovel;
 
 namespace {
+
+using test_support::edit;
 
 struct Config {
     uint8_t width, height;
@@ -80,15 +83,6 @@ void check_edited_boards(uint8_t width, uint8_t height, std::mt19937_64& rng) {
             ASSERT_EQ(played.make_move(move), g.is_legal_move(move)) << n << " point " << i;
         }
     }
-}
-
-// One set_piece-style edit of point i: cleared in both colours, then set in one or none.
-template <unsigned NW>
-void edit(Game<NW>& g, unsigned i, int value) {
-    g.board.black.clear(i);
-    g.board.white.clear(i);
-    if (value == 1) g.board.black.set(i);
-    if (value == -1) g.board.white.set(i);
 }
 
 // An edit aimed where a take-back has to look: the point the last move played, a stone

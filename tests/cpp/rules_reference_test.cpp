@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "board_edit.h"
 #include "dispatch.h"
 #include "naive_board.h"
 
@@ -216,14 +217,6 @@ struct RefGame {
     // Game.set_piece(): the point cleared in both colours, then set in one.
     void edit(unsigned i, int value) { b.cells[i] = value; }
 };
-
-template <unsigned NW>
-void edit(Game<NW>& g, unsigned i, int value) {
-    g.board.black.clear(i);
-    g.board.white.clear(i);
-    if (value == 1) g.board.black.set(i);
-    if (value == -1) g.board.white.set(i);
-}
 
 template <unsigned NW>
 std::string describe(const RefGame<NW>& ref) {

@@ -81,9 +81,11 @@ EXAMPLES = [
     ("a ko just taken", ko_game, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {18, 20, 28}, 2: {1, 9, 11, 19}, 3: {18, 19}, 4: {9, 20},
                    5: {1, 11, 28}, 6: {10}, 7: {19}, 13: {10}})),
+    # Two moves back the edited white stone is in atari with Black to move, and taking it
+    # then repeats nothing; now the same capture is refused as a repetition.
     ("a capture that repeats a position", superko_ban, "planes",
      ((18, 9, 9), {0: set(range(81)), 1: {9}, 2: {0, 80}, 3: {0}, 4: {9, 80}, 6: {1}, 7: {70}, 8: {1},
-                   9: {80}, 10: {9}})),
+                   9: {80}, 10: {9}, 14: {0}})),
     ("new 19x19", lambda: Game(19, 19), "features", [0.0, 0.0, 0.0, 0.0, 0.0, -0.5, 0.0, 1.0, 0.0, 0.0]),
     ("19x19 after one placement", lambda: played(Game(19, 19), (3, 3)), "features",
      [0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0]),
@@ -293,26 +295,32 @@ def random_position(rng, width, height, superko):
     return game, actions
 
 
+def group_of(game, width, height, start, colour):
+    """(stones, liberties) of the group at start, by a plain search."""
+    seen, todo, liberties = {start}, [start], set()
+    while todo:
+        i = todo.pop()
+        col, row = i % width, i // width
+        for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
+            if 0 <= c < width and 0 <= r < height:
+                j = r * width + c
+                piece = game.get_piece(c, r)
+                if piece is None:
+                    liberties.add(j)
+                elif piece == colour and j not in seen:
+                    seen.add(j)
+                    todo.append(j)
+    return seen, liberties
+
+
 def groups(game, width, height):
-    """Point -> (colour, liberty count of its group), by a plain search."""
+    """Point -> (colour, liberty count of its group)."""
     out = {}
     for start in range(width * height):
         colour = game.get_piece(start % width, start // width)
         if colour is None or start in out:
             continue
-        seen, todo, liberties = {start}, [start], set()
-        while todo:
-            i = todo.pop()
-            col, row = i % width, i // width
-            for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
-                if 0 <= c < width and 0 <= r < height:
-                    j = r * width + c
-                    piece = game.get_piece(c, r)
-                    if piece is None:
-                        liberties.add(j)
-                    elif piece == colour and j not in seen:
-                        seen.add(j)
-                        todo.append(j)
+        seen, liberties = group_of(game, width, height, start, colour)
         for i in seen:
             out[i] = (colour, len(liberties))
     return out
@@ -324,19 +332,7 @@ def short_groups(game, width, height, colour):
     for start in range(width * height):
         if start in done or game.get_piece(start % width, start // width) != colour:
             continue
-        seen, todo, liberties = {start}, [start], set()
-        while todo:
-            i = todo.pop()
-            col, row = i % width, i // width
-            for c, r in ((col - 1, row), (col + 1, row), (col, row - 1), (col, row + 1)):
-                if 0 <= c < width and 0 <= r < height:
-                    j = r * width + c
-                    piece = game.get_piece(c, r)
-                    if piece is None:
-                        liberties.add(j)
-                    elif piece == colour and j not in seen:
-                        seen.add(j)
-                        todo.append(j)
+        seen, liberties = group_of(game, width, height, start, colour)
         done |= seen
         if len(liberties) in (1, 2):
             out.append((seen, liberties))

@@ -15,9 +15,7 @@ SET_BY_INTERPRETER = {"__name__", "__doc__", "__package__", "__loader__", "__spe
 
 
 def test_all_lists_the_names_in_start_up_order():
-    assert {"Board", "Game", "Move", "GameOutcome", "GtpEngine", "BLACK", "WHITE", "SPATIAL_INPUT_PLANES",
-            "GLOBAL_INPUT_FEATURES"} <= set(quovel_go.__all__)
-    assert quovel_go.__all__ == [name for name in ALL_IN_ORDER if name in quovel_go.__all__]
+    assert quovel_go.__all__ == ALL_IN_ORDER
 
 
 def test_module_has_nothing_beyond_all():
@@ -41,8 +39,7 @@ def test_constants(name, value):
 
 def test_classes_live_in_builtins_and_functions_in_the_module():
     assert quovel_go.Board.__module__ == "builtins"
-    if hasattr(quovel_go, "augment_symmetries"):
-        assert quovel_go.augment_symmetries.__module__ == "quovel_go"
+    assert quovel_go.augment_symmetries.__module__ == "quovel_go"
 
 
 def fresh_module():
