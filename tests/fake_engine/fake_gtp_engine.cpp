@@ -68,10 +68,10 @@ bool read_line(std::string& line) {
     }
 }
 
-void repeat(int fd, std::string_view spec) {
-    const std::size_t colon = spec.find(':');
-    const long count = std::stol(std::string(spec.substr(0, colon)));
-    const std::string text = unescape(spec.substr(colon + 1));
+void repeat(int fd, std::string_view count_and_text) {
+    const std::size_t colon = count_and_text.find(':');
+    const long count = std::stol(std::string(count_and_text.substr(0, colon)));
+    const std::string text = unescape(count_and_text.substr(colon + 1));
     std::string all;
     for (long i = 0; i < count; ++i) all += text;
     write_all(fd, all);
