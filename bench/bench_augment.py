@@ -16,23 +16,13 @@ usage: python3.14 bench/bench_augment.py [--number N] [--rounds R]
 """
 
 import argparse
-import timeit
 
 import numpy as np
 
 import quovel_go
+from timing import times_ns
 
 BATCH, PLANES, FEATURES = 256, 18, 10
-
-
-def best_times_ns(stmts, namespace, number, rounds):
-    """Nanoseconds per call of each statement, timed in alternating rounds, best of each."""
-    timers = [timeit.Timer(stmt, globals=namespace) for stmt in stmts]
-    best = [float("inf")] * len(stmts)
-    for _ in range(rounds):
-        for i, timer in enumerate(timers):
-            best[i] = min(best[i], timer.timeit(number))
-    return [b / number * 1e9 for b in best]
 
 
 def symmetries(height, width):
@@ -109,7 +99,7 @@ def main():
         n = len(symmetries(height, width))
         namespace = {"augment": augment, "numpy_augment": numpy_augment, "plain_copy": plain_copy,
                      "arrays": arrays, "n": n}
-        ours, copy, numpy = best_times_ns(["augment(*arrays)", "plain_copy(arrays, n)", "numpy_augment(*arrays)"],
+        ours, copy, numpy = times_ns(["augment(*arrays)", "plain_copy(arrays, n)", "numpy_augment(*arrays)"],
                                           namespace, args.number, args.rounds)
         print(f"{height}x{width:<4} {ours / 1e6:7.2f} {copy / 1e6:7.2f} {numpy / 1e6:7.2f}   "
               f"{ours / copy:8.2f}x  {numpy / ours:9.2f}x   (targets <= 1.50x, >= 2.00x)")
@@ -119,7 +109,7 @@ def main():
         arrays = batch(height, width, rng)
         for label, layout in [("Fortran order", np.asfortranarray), ("step-sliced", step_sliced)]:
             namespace = {"augment": augment, "arrays": arrays, "other": [layout(x) for x in arrays]}
-            other, plain = best_times_ns(["augment(*other)", "augment(*arrays)"], namespace, args.number,
+            other, plain = times_ns(["augment(*other)", "augment(*arrays)"], namespace, args.number,
                                          args.rounds)
             print(f"{height}x{width} {label:18} {other / 1e6:7.2f} {plain / 1e6:8.2f}   {other / plain:5.2f}x"
                   f"   (target <= 2.00x)")

@@ -109,13 +109,15 @@ std::vector<Game<NW19>> laid_out_positions(bool ladders, size_t count, unsigned 
 
 template <unsigned NW>
 double best_ns(const Game<NW>& game) {
+    // The encoder hands over the groups it has already collected.
+    const auto opposing = collect_groups(game.board, game.geometry, opponent(game.turn));
     volatile unsigned sink = 0;
     double best = 1e18;
     unsigned n = 1;
     for (int round = 0; round < 5; ++round) {
         for (;;) {
             const auto start = Clock::now();
-            for (unsigned i = 0; i < n; ++i) sink = sink + ladder_marks(game).capture_moves.count_ones();
+            for (unsigned i = 0; i < n; ++i) sink = sink + ladder_marks(game, opposing).capture_moves.count_ones();
             const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
             if (ns < 2e4 && round == 0) {
                 n *= 2;

@@ -4,25 +4,24 @@ import statistics
 import timeit
 
 
+def times_ns(stmts, namespace, number, rounds, pick=min):
+    """Nanoseconds per call of each statement: alternating rounds, `pick` of each
+    statement's round times."""
+    timers = [timeit.Timer(stmt, globals=namespace) for stmt in stmts]
+    times = [[] for _ in stmts]
+    for _ in range(rounds):
+        for timer, seen in zip(timers, times):
+            seen.append(timer.timeit(number))
+    return [pick(seen) / number * 1e9 for seen in times]
+
+
 def best_pair_ns(stmt, baseline, namespace, number, rounds):
     """Nanoseconds per call of stmt and of baseline: alternating rounds, best of each,
     which filters out the noise of a busy machine."""
-    ours = timeit.Timer(stmt, globals=namespace)
-    base = timeit.Timer(baseline, globals=namespace)
-    best_ours = best_base = float("inf")
-    for _ in range(rounds):
-        best_ours = min(best_ours, ours.timeit(number))
-        best_base = min(best_base, base.timeit(number))
-    return best_ours / number * 1e9, best_base / number * 1e9
+    return tuple(times_ns([stmt, baseline], namespace, number, rounds))
 
 
 def median_pair_ns(stmt, baseline, namespace, number, rounds):
     """Nanoseconds per call of stmt and of baseline: alternating rounds, the median of
     each, which a few slow rounds on a busy machine do not move."""
-    ours = timeit.Timer(stmt, globals=namespace)
-    base = timeit.Timer(baseline, globals=namespace)
-    ours_times, base_times = [], []
-    for _ in range(rounds):
-        ours_times.append(ours.timeit(number))
-        base_times.append(base.timeit(number))
-    return statistics.median(ours_times) / number * 1e9, statistics.median(base_times) / number * 1e9
+    return tuple(times_ns([stmt, baseline], namespace, number, rounds, statistics.median))

@@ -32,32 +32,22 @@ void write_ko_plane(const Game<NW>& game, const BoardGeometry<NW>& geometry, con
     if (!game.superko) return;
 
     bool breathless = false;
-    Bitboard<NW> captures, atari_stones;
+    Bitboard<NW> captures;
     for (const auto* groups : {&own, &opposing})
         for (const GroupInfo<NW>& group : *groups) {
             const unsigned n = group.liberty_count();
             breathless |= n == 0;
-            if (n == 1 && groups == &opposing) {
-                captures |= group.liberties;
-                atari_stones |= group.stones;
-            }
+            if (n == 1 && groups == &opposing) captures |= group.liberties;
         }
     if (breathless || game.is_over) {
         const Game<NW> copy = clone_with_superko(game, false);
-        set_plane_bits(buffer, PLANE_KO_BANNED, and_not(candidates & copy.legal_placements(), game.legal_placements()));
+        set_plane_bits(buffer, PLANE_KO_BANNED, candidates & copy.legal_placements());  // the game refuses all
         return;
     }
     // A capture is never suicide: the game refuses it exactly when the position it leaves,
-    // with the opponent to move, has been reached before. It removes the groups in atari
-    // next to the stone.
-    const bool black = is_black(game.turn);
+    // with the opponent to move, has been reached before.
     (captures & candidates).for_each([&](unsigned i) {
-        const auto stone = Bitboard<NW>::single(i);
-        Board<NW> after = game.board;
-        (black ? after.black : after.white) |= stone;
-        const auto taken = flood_fill(geometry.neighbors(stone) & atari_stones, atari_stones, geometry);
-        (black ? after.white : after.black).remove(taken);
-        if (game.position_history->contains(compute_position_hash(after, opponent(game.turn))))
+        if (game.check_superko(i, game.turn))
             set_plane_point(buffer, PLANE_KO_BANNED, Position::from_index(i, game.board.width));
     });
 }

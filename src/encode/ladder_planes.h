@@ -32,11 +32,12 @@ namespace ladder {
 
 // The stones of every group of the player not to move with one or two liberties that a
 // placement on one of its liberties captures in a ladder. With `capture_moves`, every
-// capturing liberty is added to it; without, a group is settled at its first.
+// capturing liberty is added to it; without, a group is settled at its first. `groups`
+// are the groups of the player not to move.
 template <unsigned NW>
-Bitboard<NW> laddered_stones(const Game<NW>& game, Bitboard<NW>* capture_moves) {
+Bitboard<NW> laddered_stones(const Game<NW>& game, const std::vector<GroupInfo<NW>>& groups,
+                             Bitboard<NW>* capture_moves) {
     Bitboard<NW> stones;
-    const auto groups = collect_groups(game.board, game.geometry, opponent(game.turn));
     if (groups.empty()) return stones;
     const LadderReader<NW> reader(game);
     for (const auto& group : groups) {
@@ -58,24 +59,26 @@ Bitboard<NW> laddered_stones(const Game<NW>& game, Bitboard<NW>* capture_moves) 
 
 }  // namespace ladder
 
+// `opposing` are the groups of the player not to move.
 template <unsigned NW>
-LadderMarks<NW> ladder_marks(const Game<NW>& game) {
+LadderMarks<NW> ladder_marks(const Game<NW>& game, const std::vector<GroupInfo<NW>>& opposing) {
     LadderMarks<NW> marks;
-    marks.laddered_stones[0] = ladder::laddered_stones(game, &marks.capture_moves);
+    marks.laddered_stones[0] = ladder::laddered_stones(game, opposing, &marks.capture_moves);
     const size_t back = std::min(game.history.size(), LADDER_HISTORY_DEPTH);
     if (back == 0) return marks;
     Game<NW> earlier = game.clone();
     for (size_t t = 1; t <= back; ++t) {
         earlier.unmake_move();
-        marks.laddered_stones[t] = ladder::laddered_stones<NW>(earlier, nullptr);
+        marks.laddered_stones[t] = ladder::laddered_stones<NW>(
+            earlier, collect_groups(earlier.board, earlier.geometry, opponent(earlier.turn)), nullptr);
     }
     return marks;
 }
 
-// Planes 12 to 15.
+// Planes 12 to 15; `opposing` are the groups of the player not to move.
 template <unsigned NW>
-void write_ladder_planes(const Game<NW>& game, PlaneBuffer& buffer) {
-    const LadderMarks<NW> marks = ladder_marks(game);
+void write_ladder_planes(const Game<NW>& game, const std::vector<GroupInfo<NW>>& opposing, PlaneBuffer& buffer) {
+    const LadderMarks<NW> marks = ladder_marks(game, opposing);
     for (unsigned t = 0; t <= LADDER_HISTORY_DEPTH; ++t)
         set_plane_bits(buffer, PLANE_LADDERED_STONES_0 + t, marks.laddered_stones[t]);
     set_plane_bits(buffer, PLANE_LADDER_CAPTURE_MOVES, marks.capture_moves);

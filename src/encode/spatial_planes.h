@@ -19,7 +19,7 @@ namespace quovel {
 template <unsigned NW>
 PlaneBuffer encode_spatial_planes(const Game<NW>& game) {
     PlaneBuffer buffer(game.board.width, game.board.height);
-    const auto geometry = BoardGeometry<NW>::create(game.board.width, game.board.height);
+    const BoardGeometry<NW>& geometry = game.geometry;
     const Player me = game.turn;
     const Player them = opponent(me);
 
@@ -50,7 +50,7 @@ PlaneBuffer encode_spatial_planes(const Game<NW>& game) {
         if (!m.is_pass()) set_plane_point(buffer, PLANE_RECENT_MOVE_1 + k, m.position);
     }
 
-    write_ladder_planes(game, buffer);
+    write_ladder_planes(game, is_black(me) ? white_groups : black_groups, buffer);
 
     set_plane_bits(buffer, PLANE_OWN_PASS_ALIVE,
                    pass_alive_area(game.board, geometry, me, is_black(me) ? black_groups : white_groups));

@@ -32,12 +32,6 @@ constexpr milliseconds STDERR_PATIENCE{500};
 
 enum class LineRead { Line, EndOfOutput, Failed, TooLong };
 
-std::string joined_command(std::string_view cmd, const std::vector<std::string>& args) {
-    std::string text(cmd);
-    for (const std::string& arg : args) text += ' ' + arg;
-    return text;
-}
-
 }  // namespace
 
 struct GtpClient::State {

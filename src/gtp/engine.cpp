@@ -3,7 +3,6 @@
 #include <utility>
 #include <variant>
 
-#include "utf8.h"
 #include "vertex.h"
 
 namespace quovel {
@@ -71,12 +70,12 @@ GtpResult<GtpEngine> GtpEngine::create(std::string program, std::vector<std::str
 GtpResult<void> GtpEngine::play_as(Player player, Move move, const WaitHooks& hooks) {
     if (out_of_step) return out_of_step_error();
     if (auto error = check_side_to_move(player, turn())) return std::move(*error);
-    const std::string rejected = "local game rejected move: " + to_string(move);
-    if (!on_mirror(game, [&](const auto& g) { return g.is_legal_move(move); })) return invalid_move(rejected);
+    const auto rejected = [&] { return invalid_move("local game rejected move: " + to_string(move)); };
+    if (!on_mirror(game, [&](const auto& g) { return g.is_legal_move(move); })) return rejected();
     GtpResult<std::string> answer =
         client.send_command("play", {std::string(color_name(player)), format_vertex(move)}, hooks);
     if (!answer) return std::move(answer).error();
-    if (!on_mirror(game, [&](auto& g) { return g.make_move(move); })) return invalid_move(rejected);
+    if (!on_mirror(game, [&](auto& g) { return g.make_move(move); })) return rejected();
     return {};
 }
 
@@ -85,7 +84,7 @@ GtpResult<std::optional<Move>> GtpEngine::genmove_as(Player player, const WaitHo
     if (auto error = check_side_to_move(player, turn())) return std::move(*error);
     GtpResult<std::string> answer = client.send_command("genmove", {std::string(color_name(player))}, hooks);
     if (!answer) return std::move(answer).error();
-    const std::string_view text = utf8::trim(answer.value());
+    const std::string_view text = answer.value();  // parse_answer trims it
     Move move = Move::pass();
     if (equals_ignoring_case(text, "resign")) return std::optional<Move>();
     if (!equals_ignoring_case(text, "pass")) {

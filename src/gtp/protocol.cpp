@@ -36,16 +36,17 @@ std::optional<uint32_t> id_value(std::string_view digits) {
 
 }  // namespace
 
-std::string request_line(uint32_t id, std::string_view cmd, const std::vector<std::string>& args) {
-    std::string line = std::to_string(id);
-    line += ' ';
-    line += cmd;
+std::string joined_command(std::string_view cmd, const std::vector<std::string>& args) {
+    std::string text(cmd);
     for (const std::string& arg : args) {
-        line += ' ';
-        line += arg;
+        text += ' ';
+        text += arg;
     }
-    line += '\n';
-    return line;
+    return text;
+}
+
+std::string request_line(uint32_t id, std::string_view cmd, const std::vector<std::string>& args) {
+    return std::to_string(id) + ' ' + joined_command(cmd, args) + '\n';
 }
 
 std::optional<GtpError> refuse_control_characters(std::string_view cmd, const std::vector<std::string>& args) {

@@ -11,6 +11,8 @@
 
 namespace quovel {
 
+// The command and its arguments, separated by single spaces.
+std::string joined_command(std::string_view cmd, const std::vector<std::string>& args);
 // "{id} {cmd}[ {args joined by spaces}]\n".
 std::string request_line(uint32_t id, std::string_view cmd, const std::vector<std::string>& args);
 

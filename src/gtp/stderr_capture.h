@@ -28,8 +28,7 @@ public:
     void join(std::chrono::milliseconds patience);
 
     // The captured bytes, oldest first, decoded with U+FFFD for invalid sequences and
-    // without trailing white space; "<stderr capture unavailable>" when the reader
-    // failed while it held the buffer.
+    // without trailing white space.
     std::string text() const;
 
     struct Shared;

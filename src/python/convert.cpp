@@ -150,11 +150,7 @@ bool load_string_list(PyObject* object, const char* name, std::vector<std::strin
     if (!iterator) return conversion_failed(name);
     std::vector<std::string> texts;
     while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
-        if (!PyUnicode_Check(item.get())) {
-            set_not_instance_error(item.get(), "str");
-            return conversion_failed(name);
-        }
-        if (!utf8_of(item.get(), texts.emplace_back())) return conversion_failed(name);
+        if (!load_string(item.get(), name, texts.emplace_back())) return false;
     }
     if (PyErr_Occurred()) return conversion_failed(name);
     out = std::move(texts);

@@ -31,7 +31,7 @@ bool numpy_loaded() {
 bool is_native_float32(PyArrayObject* array) {
     PyArray_Descr* native = PyArray_DescrFromType(NPY_FLOAT32);
     if (native == nullptr) fail_null_result();
-    const bool same = PyArray_DESCR(array) == native || PyArray_EquivTypes(PyArray_DESCR(array), native);
+    const bool same = PyArray_EquivTypes(PyArray_DESCR(array), native);
     Py_DECREF(native);
     return same;
 }

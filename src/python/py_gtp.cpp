@@ -24,12 +24,8 @@ void raise_on_error(GtpResult<void> result) {
     if (!result) gtp_err_to_py(std::move(result).error());
 }
 
-GtpEngine& running(PyGtpEngine& self) {
-    if (!self.engine) raise(PyExc_RuntimeError, "GTP engine has been shut down");
-    return *self.engine;
-}
-
-const GtpEngine& running(const PyGtpEngine& self) {
+template <typename Self>
+auto& running(Self& self) {
     if (!self.engine) raise(PyExc_RuntimeError, "GTP engine has been shut down");
     return *self.engine;
 }

@@ -80,11 +80,13 @@ Ref augment_symmetries(const FloatArray<4>& states, const FloatArray<2>& global_
     float* const out_opponent_policies = out[4].data.get();
     float* const out_ownership = out[6].data.get();
 
-    for (int64_t b = 0; b < batch && actions == area + 1; ++b) {
-        for (int64_t s = 0; s < blocks; ++s) {
-            const int64_t row = s * batch + b;
-            copy_word(out_policies + row * actions + area, policies.at({b, area}));
-            copy_word(out_opponent_policies + row * actions + area, opponent_policies.at({b, area}));
+    if (actions == area + 1) {
+        for (int64_t b = 0; b < batch; ++b) {
+            for (int64_t s = 0; s < blocks; ++s) {
+                const int64_t row = s * batch + b;
+                copy_word(out_policies + row * actions + area, policies.at({b, area}));
+                copy_word(out_opponent_policies + row * actions + area, opponent_policies.at({b, area}));
+            }
         }
     }
     copy_batch_symmetries(symmetries,
@@ -104,10 +106,9 @@ Ref augment_symmetries(const FloatArray<4>& states, const FloatArray<2>& global_
     copy_unchanged(opponent_policy_masks, blocks, out[5].data.get());
     copy_unchanged(score_differences, blocks, out[7].data.get());
 
-    Ref arrays[8];
-    for (std::size_t i = 0; i < 8; ++i) arrays[i] = float_array_result(std::move(out[i]));
     Ref tuple = Ref::steal(checked(PyTuple_New(8)));
-    for (std::size_t i = 0; i < 8; ++i) PyTuple_SET_ITEM(tuple.get(), Py_ssize_t(i), arrays[i].release());
+    for (std::size_t i = 0; i < 8; ++i)
+        PyTuple_SET_ITEM(tuple.get(), Py_ssize_t(i), float_array_result(std::move(out[i])).release());
     return tuple;
 }
 
