@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -113,10 +114,21 @@ int write_all(int fd, std::string_view bytes, Blocking& blocking) {
     return 0;
 }
 
-void sleep_for(GtpClock::duration pause) {
+void sleep_for(GtpClock::duration pause, Blocking& blocking) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
     timespec request{time_t(ns / 1000000000), long(ns % 1000000000)};
-    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) blocking.interrupted();
+}
+
+bool wait_readable(int fd, GtpClock::duration timeout, Blocking& blocking) {
+    const auto until = GtpClock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - GtpClock::now());
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = poll(&entry, 1, int(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+        blocking.interrupted();
     }
 }
 

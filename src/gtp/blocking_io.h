@@ -51,7 +51,12 @@ ssize_t read_some(int fd, char* buffer, std::size_t size, Blocking& blocking, in
 // of ending the host, whatever the host does with the signal.
 int write_all(int fd, std::string_view bytes, Blocking& blocking);
 
-// Sleeps for `pause`, through interruptions.
-void sleep_for(GtpClock::duration pause);
+// Sleeps for `pause`; an interruption is reported to `blocking`, which may break the
+// sleep off, and the sleep otherwise goes on.
+void sleep_for(GtpClock::duration pause, Blocking& blocking);
+
+// Waits up to `timeout` for `fd` to become readable: true once it is, false when the
+// time is up. Interruptions are reported to `blocking`.
+bool wait_readable(int fd, GtpClock::duration timeout, Blocking& blocking);
 
 }  // namespace quovel

@@ -79,6 +79,9 @@ GtpResult<SpawnedProcess> spawn_process(const std::string& program, const std::v
     int status = posix_spawn_file_actions_adddup2(&setup.actions, in.read.get(), 0);
     if (status == 0) status = posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), 1);
     if (status == 0) status = posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), 2);
+    // The engine gets its three pipes and nothing else: a descriptor of the host that
+    // lacks close-on-exec (a harness's socket, say) must not stay open in it.
+    if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
@@ -115,14 +118,14 @@ ChildProcess::Exit ChildProcess::poll(int& error) {
     }
 }
 
-bool ChildProcess::wait_until(GtpClock::time_point until) {
+bool ChildProcess::wait_until(GtpClock::time_point until, Blocking& blocking) {
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         int error = 0;
         if (poll(error) != Exit::Running) return true;
         const auto now = GtpClock::now();
         if (now >= until) return false;
-        sleep_for(std::min<GtpClock::duration>(pause, until - now));
+        sleep_for(std::min<GtpClock::duration>(pause, until - now), blocking);
         pause = std::min(pause * 2, std::chrono::microseconds(20000));
     }
 }

@@ -1,6 +1,7 @@
 #include "client.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +48,9 @@ struct GtpClient::State {
     uint32_t next_id = 1;
     bool out_of_step = false;
     bool shut_down = false;
+    // A forked child holds a copy of this state: only the process that started the
+    // engine may talk to it, wait for it or stop its reader.
+    pid_t owner = getpid();
 
     State(std::string program, std::vector<std::string> args, ChildProcess child, UniqueFd input, UniqueFd output)
         : program(std::move(program)), args(std::move(args)), child(child), input(std::move(input)),
@@ -64,11 +68,11 @@ struct GtpClient::State {
         if (exit == Exit::Running) {
             auto until = GtpClock::now() + STATUS_PATIENCE;
             if (blocking.deadline()) until = std::min(until, *blocking.deadline());
-            child.wait_until(until);
+            child.wait_until(until, blocking);
             exit = child.poll(error);
         }
         if (exit == Exit::Ended) {
-            if (stderr) stderr->join(STDERR_PATIENCE);
+            if (stderr) stderr->join(STDERR_PATIENCE, blocking);
             status = exit_status_text(*child.status());
         } else if (exit == Exit::Unknown) {
             status = "failed to read process status: " + to_string(IoError::from_errno(error));
@@ -166,26 +170,53 @@ struct GtpClient::State {
         return std::move(parsed.value().text);
     }
 
+    bool in_owner_process() const { return getpid() == owner; }
+
     void shutdown(const WaitHooks& hooks) {
         if (shut_down) return;
         shut_down = true;
-        WaitHooks quiet = hooks;
-        quiet.interrupted = nullptr;  // a bounded wait: a signal is handled after it
-        Blocking blocking(quiet, GtpClock::now() + GTP_QUIT_ANSWER_TIMEOUT);
-        int error = 0;
-        if (!out_of_step && child.poll(error) == Exit::Running) {
-            GtpResult<std::string> ignored = exchange("quit", {}, blocking);
-        }
-        input.reset();
-        if (!child.wait_until(GtpClock::now() + EXIT_PATIENCE)) {
-            child.signal(SIGTERM);
-            if (!child.wait_until(GtpClock::now() + EXIT_PATIENCE)) {
-                child.signal(SIGKILL);
-                child.reap();
+        if (!in_owner_process()) return abandon();
+        try {
+            Blocking blocking(hooks, GtpClock::now() + GTP_QUIT_ANSWER_TIMEOUT);
+            int error = 0;
+            if (!out_of_step && child.poll(error) == Exit::Running) {
+                GtpResult<std::string> ignored = exchange("quit", {}, blocking);
             }
+            input.reset();
+            if (!child.wait_until(GtpClock::now() + EXIT_PATIENCE, blocking)) {
+                child.signal(SIGTERM);
+                if (!child.wait_until(GtpClock::now() + EXIT_PATIENCE, blocking)) {
+                    child.signal(SIGKILL);
+                    child.reap();
+                }
+            }
+            output.reset();
+            if (stderr) stderr->join(STDERR_PATIENCE, blocking);
+        } catch (...) {
+            kill_now(hooks);
+            throw;
         }
+    }
+
+    void kill_now(const WaitHooks& hooks) {
+        shut_down = true;
+        if (!in_owner_process()) return abandon();
+        WaitHooks quiet = hooks;
+        quiet.interrupted = nullptr;  // nothing is left to break off
+        Blocking blocking(quiet, std::nullopt);
+        child.signal(SIGKILL);
+        child.reap();
+        input.reset();
         output.reset();
-        if (stderr) stderr->join(STDERR_PATIENCE);
+        if (stderr) stderr->join(std::chrono::milliseconds(0), blocking);
+    }
+
+    // This process's copies of the descriptors go; the engine, its reader thread and
+    // the process that owns them are left alone.
+    void abandon() {
+        input.reset();
+        output.reset();
+        if (stderr) stderr->abandon();
     }
 };
 
@@ -217,11 +248,12 @@ GtpResult<std::string> GtpClient::send_command(std::string_view cmd, const std::
     QUOVEL_CHECK(state_ != nullptr, "GtpClient used after a move");
     State& state = *state_;
     if (state.shut_down) return GtpError{GtpError::Protocol{"engine has been shut down"}};
+    if (auto foreign = foreign_process_error()) return std::move(*foreign);
     if (state.out_of_step) {
         return GtpError{GtpError::Protocol{
             "engine is out of step after an exchange that was broken off; it must be shut down"}};
     }
-    if (auto refused = refuse_control_characters(cmd, args)) return std::move(*refused);
+    if (auto refused = refuse_unsendable(cmd, args)) return std::move(*refused);
     // The engine is on its way out: its answer is not worth an unbounded wait.
     if (cmd == "quit" && !deadline) deadline = GtpClock::now() + GTP_QUIT_ANSWER_TIMEOUT;
     Blocking blocking(hooks, deadline);
@@ -243,6 +275,17 @@ GtpError GtpClient::process_report(std::string_view cmd, const std::vector<std::
 
 void GtpClient::shutdown(const WaitHooks& hooks) {
     if (state_) state_->shutdown(hooks);
+}
+
+void GtpClient::kill_now(const WaitHooks& hooks) {
+    if (state_) state_->kill_now(hooks);
+}
+
+std::optional<GtpError> GtpClient::foreign_process_error() const {
+    if (!state_ || state_->in_owner_process()) return std::nullopt;
+    return GtpError{GtpError::Protocol{"engine belongs to the process that started it (pid " +
+                                       std::to_string(state_->owner) + "), not to this process (pid " +
+                                       std::to_string(getpid()) + ")"}};
 }
 
 bool GtpClient::out_of_step() const { return state_ && state_->out_of_step; }

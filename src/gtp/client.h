@@ -57,9 +57,21 @@ public:
 
     // "quit", then the engine's standard input closed, then SIGTERM and at last SIGKILL,
     // each after a short wait; the process is always reaped and the standard-error
-    // reader ended. Returns within a few seconds whatever the engine does. Later calls
-    // do nothing.
+    // reader ended. Returns within a few seconds whatever the engine does. When the
+    // hooks break a wait off, politeness ends there: the engine is ended as by
+    // kill_now() and the hooks' exception goes on. Later calls do nothing. In a process
+    // other than the one that started the engine, only abandons it (see below).
     void shutdown(const WaitHooks& hooks = no_wait_hooks);
+
+    // SIGKILL, the process reaped, the pipes closed and the standard-error reader
+    // stopped, with no patience; the hooks only let go of the caller's lock meanwhile.
+    // In a forked child this process's copies of the descriptors are closed and nothing
+    // else happens: no signal, no wait, no join, no write.
+    void kill_now(const WaitHooks& hooks = no_wait_hooks);
+
+    // The error for use from a process other than the one that started the engine (a
+    // forked child), where nothing may be sent; none in the starting process.
+    std::optional<GtpError> foreign_process_error() const;
 
     bool out_of_step() const;
     pid_t pid() const;

@@ -57,9 +57,16 @@ GtpResult<GtpEngine> GtpEngine::create(std::string program, std::vector<std::str
     GtpResult<GtpClient> started = GtpClient::create(std::move(program), std::move(args));
     if (!started) return std::move(started).error();
     GtpClient client = std::move(started).value();
-    GtpResult<std::string> answer = client.send_command("boardsize", {std::to_string(unsigned(size))}, hooks);
-    if (answer) answer = client.send_command("clear_board", {}, hooks);
-    GtpResult<void> komi_set = answer ? client.komi(komi, hooks) : GtpResult<void>(std::move(answer).error());
+    GtpResult<void> komi_set;
+    try {
+        GtpResult<std::string> answer = client.send_command("boardsize", {std::to_string(unsigned(size))}, hooks);
+        if (answer) answer = client.send_command("clear_board", {}, hooks);
+        komi_set = answer ? client.komi(komi, hooks) : GtpResult<void>(std::move(answer).error());
+    } catch (...) {
+        // Broken off by the hooks: the engine being started is not waited for.
+        client.kill_now(hooks);
+        throw;
+    }
     if (!komi_set) {
         client.shutdown(hooks);
         return std::move(komi_set).error();
@@ -81,6 +88,8 @@ GtpResult<void> GtpEngine::play_as(Player player, Move move, const WaitHooks& ho
 
 GtpResult<std::optional<Move>> GtpEngine::genmove_as(Player player, const WaitHooks& hooks) {
     if (out_of_step) return out_of_step_error();
+    // The engine would play on, and the mirror would refuse whatever it played.
+    if (is_over()) return GtpError{GtpError::InvalidMove{"the local game is over"}};
     if (auto error = check_side_to_move(player, turn())) return std::move(*error);
     GtpResult<std::string> answer = client.send_command("genmove", {std::string(color_name(player))}, hooks);
     if (!answer) return std::move(answer).error();
@@ -151,7 +160,13 @@ GtpResult<std::string> GtpEngine::send_command(std::string_view cmd, const std::
 }
 
 void GtpEngine::quit(const WaitHooks& hooks) {
-    (void)client.send_command("quit", {}, hooks);
+    try {
+        (void)client.send_command("quit", {}, hooks);
+    } catch (...) {
+        // Broken off by the hooks: politeness ends there.
+        client.kill_now(hooks);
+        throw;
+    }
     client.shutdown(hooks);
 }
 

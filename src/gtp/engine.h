@@ -32,14 +32,16 @@ struct GtpEngine {
     bool out_of_step = false;
 
     // Starts the engine and sends "boardsize", "clear_board" and "komi"; a failed
-    // exchange shuts the engine down and is returned.
+    // exchange shuts the engine down and is returned. An exchange that the hooks break
+    // off kills the engine at once (GtpClient::kill_now) before their exception goes on.
     static GtpResult<GtpEngine> create(std::string program, std::vector<std::string> args, uint8_t size,
                                        float komi, const WaitHooks& hooks = no_wait_hooks);
 
     // `player` must be the mirror's side to move, and the move legal on the mirror,
     // before anything is sent.
     GtpResult<void> play_as(Player player, Move move, const WaitHooks& hooks = no_wait_hooks);
-    // The engine's move for `player`, the mirror's side to move; none when it resigns.
+    // The engine's move for `player`, the mirror's side to move, on a mirror game that
+    // is not over; none when it resigns.
     GtpResult<std::optional<Move>> genmove_as(Player player, const WaitHooks& hooks = no_wait_hooks);
     GtpResult<void> undo(const WaitHooks& hooks = no_wait_hooks);
     // A new empty mirror of `size` that keeps the current komi.
@@ -51,7 +53,9 @@ struct GtpEngine {
     // Passed to the engine as it is; the mirror is never touched.
     GtpResult<std::string> send_command(std::string_view cmd, const std::vector<std::string>& args,
                                         const WaitHooks& hooks = no_wait_hooks);
-    // Sends "quit" and shuts the engine down; errors are dropped.
+    // Sends "quit" and shuts the engine down; errors are dropped. When the hooks break a
+    // wait off, the engine is killed at once (GtpClient::kill_now) and their exception
+    // goes on.
     void quit(const WaitHooks& hooks = no_wait_hooks);
 
     // The mirror, read without engine traffic.

@@ -49,10 +49,16 @@ std::string request_line(uint32_t id, std::string_view cmd, const std::vector<st
     return std::to_string(id) + ' ' + joined_command(cmd, args) + '\n';
 }
 
-std::optional<GtpError> refuse_control_characters(std::string_view cmd, const std::vector<std::string>& args) {
+std::optional<GtpError> refuse_unsendable(std::string_view cmd, const std::vector<std::string>& args) {
+    const auto refused = [](std::string what) { return GtpError{GtpError::Protocol{"refusing to send " + what}}; };
+    if (cmd.empty()) return refused("an empty command name");
     if (auto error = control_character_error(cmd, "the command name")) return error;
+    if (cmd.find(' ') != std::string_view::npos) return refused("a space in the command name");
+    if (cmd.find('#') != std::string_view::npos) return refused("'#' in the command name");
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (auto error = control_character_error(args[i], "argument " + std::to_string(i + 1))) return error;
+        const std::string where = "argument " + std::to_string(i + 1);
+        if (auto error = control_character_error(args[i], where)) return error;
+        if (args[i].find('#') != std::string::npos) return refused("'#' in " + where);
     }
     return std::nullopt;
 }

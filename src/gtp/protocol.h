@@ -16,10 +16,12 @@ std::string joined_command(std::string_view cmd, const std::vector<std::string>&
 // "{id} {cmd}[ {args joined by spaces}]\n".
 std::string request_line(uint32_t id, std::string_view cmd, const std::vector<std::string>& args);
 
-// A Protocol error when the command name or an argument holds a control character
-// (below 0x20, or 0x7F): written out, it would end the request line early and start
-// another command.
-std::optional<GtpError> refuse_control_characters(std::string_view cmd, const std::vector<std::string>& args);
+// A Protocol error for a request that no engine would answer as meant: a control
+// character (below 0x20, or 0x7F) in the command name or an argument would end the
+// line early and start another command; an empty command name, or one holding a space
+// or '#', makes a blank or comment line that is never answered; a '#' in an argument
+// cuts the rest of the line off. Spaces inside arguments are sent as they are.
+std::optional<GtpError> refuse_unsendable(std::string_view cmd, const std::vector<std::string>& args);
 
 struct ParsedAnswer {
     bool success;                // '=' rather than '?'

@@ -5,8 +5,8 @@
 #include <sys/eventfd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -21,13 +21,15 @@ namespace quovel {
 
 struct StderrCapture::Shared {
     std::mutex mutex;
-    std::condition_variable ended_signal;
     // The last STDERR_CAPTURE_LIMIT bytes, as a ring starting at `start`.
     std::array<char, STDERR_CAPTURE_LIMIT> ring{};
     std::size_t start = 0;
     std::size_t size = 0;
-    bool ended = false;
-    UniqueFd stop;  // readable once the thread is asked to stop
+    UniqueFd stop;   // readable once the thread is asked to stop
+    UniqueFd ended;  // readable once the thread has closed the stream
+    // Set before the thread closes the stream, so that a forked copy of this process
+    // never closes a descriptor number that may already name something else.
+    std::atomic<bool> stream_closing = false;
 
     void append(const char* bytes, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -42,6 +44,11 @@ struct StderrCapture::Shared {
 };
 
 namespace {
+
+void signal_event(const UniqueFd& event) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(event.get(), &one, sizeof one);
+}
 
 void read_stream(const std::shared_ptr<StderrCapture::Shared>& shared, UniqueFd stream) {
     std::array<char, STDERR_READ_CHUNK> chunk;
@@ -58,24 +65,29 @@ void read_stream(const std::shared_ptr<StderrCapture::Shared>& shared, UniqueFd 
         std::lock_guard lock(shared->mutex);
         shared->append(chunk.data(), std::size_t(count));
     }
+    shared->stream_closing.store(true);
     stream.reset();
-    std::lock_guard lock(shared->mutex);
-    shared->ended = true;
-    shared->ended_signal.notify_all();
+    signal_event(shared->ended);
+}
+
+UniqueFd new_event() {
+    UniqueFd event(eventfd(0, EFD_CLOEXEC));
+    QUOVEL_CHECK(event, std::string("failed to spawn thread: ") + std::strerror(errno));
+    return event;
 }
 
 }  // namespace
 
-StderrCapture::StderrCapture(UniqueFd stream) : shared_(std::make_shared<Shared>()) {
-    shared_->stop = UniqueFd(eventfd(0, EFD_CLOEXEC));
-    QUOVEL_CHECK(shared_->stop, std::string("failed to spawn thread: ") + std::strerror(errno));
+StderrCapture::StderrCapture(UniqueFd stream) : shared_(std::make_shared<Shared>()), stream_fd_(stream.get()) {
+    shared_->stop = new_event();
+    shared_->ended = new_event();
     // Signals are for the caller's thread: the reader blocks them all, so a Ctrl-C
     // always interrupts the thread that waits for the engine.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
-        thread_.emplace(read_stream, shared_, std::move(stream));
+        thread_ = std::make_unique<std::thread>(read_stream, shared_, std::move(stream));
     } catch (const std::system_error& error) {
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         fail_check(std::string("failed to spawn thread: ") + error.what());
@@ -83,21 +95,26 @@ StderrCapture::StderrCapture(UniqueFd stream) : shared_(std::make_shared<Shared>
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-StderrCapture::~StderrCapture() { join(std::chrono::milliseconds(0)); }
+StderrCapture::~StderrCapture() {
+    Blocking blocking(no_wait_hooks, std::nullopt);
+    join(std::chrono::milliseconds(0), blocking);
+}
 
-void StderrCapture::join(std::chrono::milliseconds patience) {
+void StderrCapture::join(std::chrono::milliseconds patience, Blocking& blocking) {
     if (!thread_) return;
-    bool ended;
-    {
-        std::unique_lock lock(shared_->mutex);
-        ended = shared_->ended_signal.wait_for(lock, patience, [&] { return shared_->ended; });
-    }
-    if (!ended) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(shared_->stop.get(), &one, sizeof one);
-    }
+    if (!wait_readable(shared_->ended.get(), patience, blocking)) signal_event(shared_->stop);
     thread_->join();
     thread_.reset();
+}
+
+void StderrCapture::abandon() {
+    if (!thread_) return;
+    // The handle names a thread of another process: joining or detaching it here would
+    // act on whatever this process now keeps at that address.
+    (void)thread_.release();
+    if (!shared_->stream_closing.load()) ::close(stream_fd_);
+    shared_->stop.reset();
+    shared_->ended.reset();
 }
 
 std::string StderrCapture::text() const {

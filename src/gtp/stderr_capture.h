@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
+#include "blocking_io.h"
 #include "unique_fd.h"
 
 namespace quovel {
@@ -19,13 +19,19 @@ public:
     explicit StderrCapture(UniqueFd stream);
     StderrCapture(const StderrCapture&) = delete;
     StderrCapture& operator=(const StderrCapture&) = delete;
-    // Joins as join() does.
+    // Joins as join() does, with no patience.
     ~StderrCapture();
 
     // Waits up to `patience` for the stream to end (the engine and every process that
     // inherited the stream have let it go), then tells the thread to stop, and joins it.
-    // A second call does nothing.
-    void join(std::chrono::milliseconds patience);
+    // An interruption of the wait is reported to `blocking`, which may break it off
+    // before the join. A second call does nothing.
+    void join(std::chrono::milliseconds patience, Blocking& blocking);
+
+    // For a process forked from the one that started the thread, where the thread does
+    // not exist: closes this process's copies of the descriptors and lets the thread's
+    // handle go without a join. The reader of the starting process is untouched.
+    void abandon();
 
     // The captured bytes, oldest first, decoded with U+FFFD for invalid sequences and
     // without trailing white space.
@@ -35,7 +41,8 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
-    std::optional<std::thread> thread_;
+    std::unique_ptr<std::thread> thread_;
+    int stream_fd_;  // owned by the thread; its number is kept for abandon()
 };
 
 }  // namespace quovel

@@ -27,6 +27,8 @@ void raise_on_error(GtpResult<void> result) {
 template <typename Self>
 auto& running(Self& self) {
     if (!self.engine) raise(PyExc_RuntimeError, "GTP engine has been shut down");
+    // A forked child's copy: the engine, its pipes and its reader belong to the parent.
+    if (auto foreign = self.engine->client.foreign_process_error()) gtp_err_to_py(std::move(*foreign));
     return *self.engine;
 }
 
@@ -42,7 +44,7 @@ PyGtpEngine construct(std::string program, WithDefault<std::vector<std::string>>
     GtpEngine engine = value_or_raise(GtpEngine::create(std::move(program), args.given.value_or(std::vector<std::string>{}),
                                                         side, to_float32(komi.given.value_or(default_komi)),
                                                         wait.hooks()));
-    return {std::move(engine), side};
+    return PyGtpEngine(std::move(engine), side);
 }
 
 void play(PyGtpEngine& self, const PyMove& m) {
@@ -140,16 +142,6 @@ void quit(PyGtpEngine& self) {
     engine->quit(wait.hooks());
 }
 
-// Dropping a running engine waits for it to end like any other call, with the lock
-// let go, so an engine slow to quit does not stall the other threads.
-void dealloc_engine(PyObject* self) {
-    std::optional<GtpEngine>& engine = as_object<PyGtpEngine>(self)->value.engine;
-    if (engine) {
-        EngineWait wait(EngineWait::Signals::Defer);
-        engine->client.shutdown(wait.hooks());
-    }
-    dealloc<PyGtpEngine>(self);
-}
 
 constexpr Params<4> new_params{"GtpEngine.__new__()", {"program", "args", "size", "komi"}, 1};
 constexpr Params<1> play_params{"GtpEngine.play()", {"m"}};
@@ -189,12 +181,24 @@ PyMethodDef methods[] = {
 PyType_Slot slots[] = {
     {Py_tp_doc, const_cast<char*>("GtpEngine(program, args=..., size=19, komi=7.5)\n--\n\n")},
     {Py_tp_new, reinterpret_cast<void*>(constructor_entry<&construct, new_params>)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_engine)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<PyGtpEngine>)},
     {Py_tp_methods, methods},
     {0, nullptr},
 };
 
 }  // namespace
+
+PyGtpEngine::PyGtpEngine(GtpEngine running, uint8_t side) : engine(std::move(running)), size(side) {}
+
+// However the value goes (the last reference dropped, or an object that could not be
+// made), a running engine ends like any other call waits: with the lock let go, so an
+// engine slow to quit does not stall the other threads. A drop cannot raise: signals
+// wait until it is over.
+PyGtpEngine::~PyGtpEngine() {
+    if (!engine) return;
+    EngineWait wait(EngineWait::Signals::Defer);
+    engine->client.shutdown(wait.hooks());
+}
 
 PyTypeObject* PyGtpEngine::type_object() {
     return make_type<PyGtpEngine>({"GtpEngine", "builtins.GtpEngine", sizeof(Object<PyGtpEngine>), slots, true});

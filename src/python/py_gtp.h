@@ -15,6 +15,11 @@ struct PyGtpEngine {
     static constexpr const char* class_name = "GtpEngine";
     static PyTypeObject* type_object();
 
+    PyGtpEngine(GtpEngine running, uint8_t side);
+    PyGtpEngine(PyGtpEngine&&) noexcept = default;
+    PyGtpEngine& operator=(PyGtpEngine&&) noexcept = default;
+    ~PyGtpEngine();
+
     std::optional<GtpEngine> engine;  // absent once the engine has been shut down
     uint8_t size;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "gtp/child_process.h"
 #include "gtp/client.h"
 #include "gtp_test_support.h"
 
@@ -24,15 +25,27 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// " 10 251": the descriptors above 2 that a child of this process inherits.
-std::string inheritable_descriptors() {
-    std::string text;
-    for (int fd = 3; fd < 1024; ++fd) {
-        const int flags = fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) text += " " + std::to_string(fd);
+// A descriptor without close-on-exec, as a harness's socket or pipe would be.
+class InheritableDescriptor {
+public:
+    // The lowest free number from `minimum` on.
+    explicit InheritableDescriptor(int minimum) {
+        const int opened = open("/dev/null", O_RDONLY);
+        fd_ = fcntl(opened, F_DUPFD, minimum);
+        close(opened);
     }
-    return text;
-}
+    ~InheritableDescriptor() { close(fd_); }
+    InheritableDescriptor(const InheritableDescriptor&) = delete;
+    InheritableDescriptor& operator=(const InheritableDescriptor&) = delete;
+
+    bool inheritable() const {
+        const int flags = fcntl(fd_, F_GETFD);
+        return flags >= 0 && (flags & FD_CLOEXEC) == 0;
+    }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -85,7 +98,7 @@ TEST_F(GtpClientTest, AnswerForms) {
     }
 }
 
-TEST_F(GtpClientTest, RefusedControlCharacterSendsNothing) {
+TEST_F(GtpClientTest, RefusedRequestSendsNothing) {
     TempLog log;
     {
         GtpClient client = start_fake({log.step(), "echo"});
@@ -93,6 +106,9 @@ TEST_F(GtpClientTest, RefusedControlCharacterSendsNothing) {
                   "GTP protocol error: refusing to send control character 0x0A in the command name");
         EXPECT_EQ(outcome(client.send_command("play", {"black", "D4\r"})),
                   "GTP protocol error: refusing to send control character 0x0D in argument 2");
+        EXPECT_EQ(outcome(client.send_command("", {})), "GTP protocol error: refusing to send an empty command name");
+        EXPECT_EQ(outcome(client.send_command("#name", {})),
+                  "GTP protocol error: refusing to send '#' in the command name");
         EXPECT_FALSE(client.out_of_step());
         EXPECT_EQ(outcome(client.send_command("name", {})), "ok:name");
     }
@@ -214,11 +230,13 @@ TEST_F(GtpClientTest, EngineStartsWithDefaultSigpipeAndNoStrayDescriptors) {
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     {
-        // The pipes of a running engine must not reach the next one: the second sees
-        // only what this process lets every child inherit.
+        // Neither the pipes of a running engine nor the host's own inheritable
+        // descriptors reach the next engine.
+        const InheritableDescriptor low(3), high(251);
+        ASSERT_TRUE(low.inheritable() && high.inheritable());
         GtpClient first = start_fake({"echo"});
         GtpClient second = start_fake({"read", "report", "echo"});
-        EXPECT_EQ(outcome(second.send_command("report", {})), "ok:default" + inheritable_descriptors());
+        EXPECT_EQ(outcome(second.send_command("report", {})), "ok:default");
     }
     sigaction(SIGPIPE, &previous, nullptr);
 }
@@ -396,15 +414,77 @@ TEST_F(GtpClientTest, DeadlineCutsAWaitShort) {
     }
 }
 
-TEST_F(GtpClientTest, ShutdownIgnoresSignals) {
-    GtpClient client = start_fake({"read", "read", "hang"});
-    HookLog log;
-    log.breaks = true;
-    {
-        SignalLater later(pthread_self(), std::chrono::milliseconds(100));
-        client.shutdown(log.hooks());
+TEST_F(GtpClientTest, SignalThatBreaksOffAShutdownKillsTheEngine) {
+    // The engine ignores quit, the end of its input and SIGTERM; the signal lands while
+    // the shutdown waits for the quit answer, for the end after closing the input, and
+    // for the end after SIGTERM.
+    for (const int delay_ms : {200, 1300, 2300}) {
+        SCOPED_TRACE(delay_ms);
+        GtpClient client = start_fake({"ignore=15", "read", "hang"});
+        HookLog log;
+        log.breaks = true;
+        Clock::time_point start;
+        {
+            SignalLater later(pthread_self(), std::chrono::milliseconds(delay_ms));
+            start = Clock::now();
+            EXPECT_THROW(client.shutdown(log.hooks()), HookLog::BrokenOff);
+            EXPECT_LT(seconds_since(start), delay_ms / 1000.0 + 0.3);
+        }
+        EXPECT_EQ(log.interruptions, 1);
+        EXPECT_EQ(log.released, log.reacquired);
+        siginfo_t info{};
+        EXPECT_EQ(waitid(P_PID, id_t(client.pid()), &info, WEXITED | WNOHANG), -1) << "the engine is reaped";
+        EXPECT_EQ(outcome(client.send_command("name", {})), "GTP protocol error: engine has been shut down");
+        client.shutdown(log.hooks());  // a second call does nothing
     }
-    EXPECT_EQ(log.interruptions, 0);
+}
+
+TEST_F(GtpClientTest, KillNowEndsAnEngineThatIgnoresEverything) {
+    GtpClient client = start_fake({"ignore=15", "grandchild=5000", "read", "hang"});
+    HookLog log;
+    const auto start = Clock::now();
+    client.kill_now(log.hooks());
+    EXPECT_LT(seconds_since(start), 0.3);
+    EXPECT_GE(log.released, 1);
+    EXPECT_EQ(log.released, log.reacquired);
+    EXPECT_EQ(outcome(client.send_command("name", {})), "GTP protocol error: engine has been shut down");
+}
+
+TEST_F(GtpClientTest, ForkedCopyLeavesTheEngineToItsOwner) {
+    TempLog log;
+    GtpClient client = start_fake({log.step(), "read", "out==1 first\n\n", "read", "err=late words", "exit=3"});
+    EXPECT_EQ(outcome(client.send_command("a", {})), "ok:first");
+    const pid_t forked = fork();
+    if (forked == 0) {
+        // Nothing may be sent, waited for, signalled or joined here; every failure
+        // shows in the exit status.
+        int failures = 0;
+        const GtpResult<std::string> refused = client.send_command("b", {});
+        failures += refused || to_string(refused.error()).find("engine belongs to the process that started it (pid " +
+                                                               std::to_string(getppid()) + "), not to this process") ==
+                                   std::string::npos;
+        client.shutdown();
+        client.kill_now();
+        _exit(failures);
+    }
+    ASSERT_GT(forked, 0);
+    int status = 0;
+    const auto start = Clock::now();
+    while (waitpid(forked, &status, WNOHANG) == 0 && seconds_since(start) < 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (seconds_since(start) >= 5) {
+        kill(forked, SIGKILL);
+        waitpid(forked, &status, 0);
+        FAIL() << "the forked copy hung";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << exit_status_text(status);
+    EXPECT_LT(seconds_since(start), 1.0);
+    // The owner's engine still answers, and its standard error is still captured.
+    const GtpResult<std::string> answer = client.send_command("c", {});
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().as<GtpError::ProcessExited>().stderr, "late words");
+    EXPECT_EQ(log.contents(), "1 a\n2 c\n");
 }
 
 TEST_F(GtpClientTest, CommandsAfterShutdownFail) {

@@ -73,7 +73,7 @@ TEST(GtpProtocol, RequestLine) {
     EXPECT_EQ(request_line(0, "x", {""}), "0 x \n");
 }
 
-TEST(GtpProtocol, ControlCharactersAreRefused) {
+TEST(GtpProtocol, UnsendableRequestsAreRefused) {
     struct Case {
         std::string cmd;
         std::vector<std::string> args;
@@ -89,9 +89,20 @@ TEST(GtpProtocol, ControlCharactersAreRefused) {
         {"na\x1bme", {}, "GTP protocol error: refusing to send control character 0x1B in the command name"},
         {"name", {"x\x7f"}, "GTP protocol error: refusing to send control character 0x7F in argument 1"},
         {"name", {"\t"}, "GTP protocol error: refusing to send control character 0x09 in argument 1"},
+        // Blank and comment lines are never answered.
+        {"", {}, "GTP protocol error: refusing to send an empty command name"},
+        {"", {"black"}, "GTP protocol error: refusing to send an empty command name"},
+        {" ", {}, "GTP protocol error: refusing to send a space in the command name"},
+        {"play black", {}, "GTP protocol error: refusing to send a space in the command name"},
+        {"#", {}, "GTP protocol error: refusing to send '#' in the command name"},
+        {"#name", {}, "GTP protocol error: refusing to send '#' in the command name"},
+        {"na#me", {}, "GTP protocol error: refusing to send '#' in the command name"},
+        {"name", {"a", "b#c"}, "GTP protocol error: refusing to send '#' in argument 2"},
+        {"name", {"#"}, "GTP protocol error: refusing to send '#' in argument 1"},
+        {"name", {"a b", " c ", ""}, nullptr},
     };
     for (const Case& c : cases) {
-        const std::optional<GtpError> refused = refuse_control_characters(c.cmd, c.args);
+        const std::optional<GtpError> refused = refuse_unsendable(c.cmd, c.args);
         if (c.expected == nullptr) {
             EXPECT_FALSE(refused) << c.cmd;
         } else {

@@ -1,51 +1,19 @@
 """The GtpEngine class against a scripted engine: what is sent, in which order, what is
 not sent, and how the mirror game follows."""
-import json
+import fcntl
 import os
-import signal
 import sys
 import threading
 import time
 
 import pytest
 
+from gtp_fakes import fake, interrupt_soon  # noqa: F401 (a fixture)
 from quovel_go import GtpEngine, Move
 
-FAKE_ENGINE = os.path.join(os.path.dirname(__file__), "fake_gtp.py")
 START_19 = ["boardsize 19", "clear_board", "komi 7.5"]
 START_9 = ["boardsize 9", "clear_board", "komi 7.5"]
 FRESH_9 = [Move.place(i % 9, i // 9) for i in range(81)] + [Move.pass_move()]
-
-
-class Fake:
-    """Starts scripted engines that log what they receive to a file."""
-
-    def __init__(self, tmp_path):
-        self.log_path = tmp_path / "requests.log"
-        self.engines = []
-
-    def args(self, script=None):
-        return [FAKE_ENGINE, str(self.log_path), json.dumps(script or {})]
-
-    def start(self, script=None, **options):
-        options.setdefault("size", 9)
-        engine = GtpEngine(sys.executable, self.args(script), **options)
-        self.engines.append(engine)
-        return engine
-
-    def log(self):
-        return self.log_path.read_text().splitlines() if self.log_path.exists() else []
-
-    def sent_after_start(self):
-        return self.log()[3:]
-
-
-@pytest.fixture
-def fake(tmp_path):
-    made = Fake(tmp_path)
-    yield made
-    for engine in made.engines:
-        engine.quit()
 
 
 def mirror_state(engine):
@@ -202,7 +170,6 @@ def test_occupied_point_and_ended_game_are_not_sent(fake):
 @pytest.mark.parametrize("answers, refused", [
     (["=E5", "=E5"], "Place(4, 4)"),  # occupied
     (["=E5", "=Z25"], "Place(24, 24)"),  # off the board
-    (["=E5", "=pass", "=pass", "=A1"], "Place(0, 0)"),  # the game is over
 ])
 def test_engine_move_refused_by_the_mirror_is_undone(fake, answers, refused):
     engine = fake.start({"genmove": answers})
@@ -217,6 +184,19 @@ def test_engine_move_refused_by_the_mirror_is_undone(fake, answers, refused):
     assert fake.sent_after_start() == [f"genmove {c}" for c in colours[:len(answers)]] + ["undo"]
     engine.undo()  # still in step
     assert engine.turn() == -before[0]
+
+
+@pytest.mark.parametrize("call", [lambda e: e.genmove(), lambda e: e.genmove_as(1), lambda e: e.genmove_as(-1)])
+def test_no_move_is_asked_for_on_a_finished_game(fake, call):
+    engine = fake.start({"genmove": ["=pass", "=pass", "=A1"]})
+    engine.genmove()
+    engine.genmove()
+    before = mirror_state(engine)
+    assert before[1]
+    with pytest.raises(RuntimeError, match="^invalid GTP move: the local game is over$"):
+        call(engine)
+    assert mirror_state(engine) == before
+    assert fake.sent_after_start() == ["genmove black", "genmove white"]
 
 
 @pytest.mark.parametrize("undo_reply", ["?cannot undo", "exit 2"])
@@ -295,6 +275,37 @@ def test_send_command_leaves_the_mirror_alone(fake):
     assert engine.send_command(cmd="undo", args=()) == ""
     assert mirror_state(engine) == before
     assert fake.sent_after_start() == ["play black D4", "list_commands", "undo"]
+
+
+@pytest.mark.parametrize("cmd, args, message", [
+    ("", [], "refusing to send an empty command name"),
+    (" ", [], "refusing to send a space in the command name"),
+    ("list_commands extra", [], "refusing to send a space in the command name"),
+    ("#", [], "refusing to send '#' in the command name"),
+    ("#name", [], "refusing to send '#' in the command name"),
+    ("name", ["a", "b#c"], "refusing to send '#' in argument 2"),
+    ("name\n", [], "refusing to send control character 0x0A in the command name"),
+])
+def test_requests_no_engine_answers_are_refused(fake, cmd, args, message):
+    engine = fake.start()
+    with pytest.raises(RuntimeError) as caught:
+        engine.send_command(cmd, args)
+    assert str(caught.value) == "GTP protocol error: " + message
+    assert engine.send_command("echo", ["a b", " c"]) == ""  # spaces inside arguments are sent as they are
+    assert fake.sent_after_start() == ["echo a b  c"]
+
+
+def test_engine_gets_only_its_three_pipes(fake):
+    # Descriptors of this process without close-on-exec, low and high.
+    low = os.open(os.devnull, os.O_RDONLY)
+    os.set_inheritable(low, True)
+    high = fcntl.fcntl(low, fcntl.F_DUPFD, 250)
+    try:
+        assert os.get_inheritable(low) and os.get_inheritable(high)
+        assert fake.start({"fds": ["fds"]}).send_command("fds", []) == "0 1 2"
+    finally:
+        os.close(low)
+        os.close(high)
 
 
 @pytest.mark.parametrize("script, name, version", [
@@ -483,13 +494,6 @@ def test_class_rules(fake):
 
 
 # --- interruption --------------------------------------------------------------------
-
-def interrupt_soon(delay=0.3):
-    main = threading.main_thread().ident
-    timer = threading.Timer(delay, lambda: signal.pthread_kill(main, signal.SIGINT))
-    timer.start()
-    return timer
-
 
 def test_keyboard_interrupt_breaks_a_hung_command_off(fake):
     engine = fake.start({"genmove": ["hang"]})

@@ -61,3 +61,12 @@ def test_undo_with_gnugo(gnugo):
         gnugo.undo()
     assert gnugo.turn() == 1 and len(gnugo.legal_moves()) == 82
     assert gnugo.genmove() is not None and gnugo.turn() == -1
+
+
+def test_requests_gnugo_would_never_answer_are_refused(gnugo):
+    # Blank and comment lines get no answer at all: sent, they would hang the call.
+    for cmd, args in [("", []), (" ", []), ("#", []), ("#name", []), ("name", ["#"]), ("name", ["a#b"])]:
+        with pytest.raises(RuntimeError, match="^GTP protocol error: refusing to send "):
+            gnugo.send_command(cmd, args)
+    assert gnugo.engine_name() == "GNU Go"
+    assert gnugo.send_command("boardsize", ["9"]) == ""
