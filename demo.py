@@ -75,14 +75,19 @@ def main():
     states = numpy.stack(states)
     global_inputs = numpy.array(global_inputs, dtype=numpy.float32)
     black, white = game.score()
-    print(f"Game over after {game.move_count()} moves:")
+    loser = {BLACK: "Black", -BLACK: "White"}.get(resigned)
+    ending = f"{loser} resigned" if loser else "both sides passed"
+    print(f"Game over after {game.move_count()} moves: {ending}.")
     print(game.board())
     print(f"Encoded {len(states)} positions: planes {states.shape}, global features {global_inputs.shape}")
-    print(f"Mirror's score: Black {black}, White {white} (komi {KOMI}); GNU Go's final_score: {gnugo_score}")
-    if resigned is not None:
-        print(f"Outcome: {'Black' if resigned == BLACK else 'White'} resigned")
+    # The two scores count different things: a newcomer should not read them as one.
+    print(f"Area on the board as it stands, no stones taken off as dead (komi {KOMI}): "
+          f"Black {black}, White {white}")
+    print(f"GNU Go's own final_score, the stones it judges dead taken off: {gnugo_score}")
+    if loser:
+        print(f"Outcome: {loser} resigned")
     else:
-        print(f"Outcome by the mirror's area score (no stones taken off as dead): {game.outcome()}")
+        print(f"Outcome by the area on the board as it stands: {game.outcome()}")
     print(f"Played in {time.perf_counter() - started:.1f} s")
 
 
