@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from gtp_fakes import fake, interrupt_soon  # noqa: F401 (a fixture)
+from gtp_fakes import EVERY_METHOD_BUT_QUIT, fake, interrupt_soon  # noqa: F401 (a fixture)
 from quovel_go import GtpEngine, Move
 
 START_19 = ["boardsize 19", "clear_board", "komi 7.5"]
@@ -329,30 +329,11 @@ def test_engine_gone_keeps_failing_until_quit(fake):
 
 # --- the shut-down state -------------------------------------------------------------
 
-SHUT_DOWN_CALLS = {
-    "play": lambda e: e.play(Move.place(0, 0)),
-    "play_as": lambda e: e.play_as(1, Move.place(0, 0)),
-    "genmove": lambda e: e.genmove(),
-    "genmove_as": lambda e: e.genmove_as(-1),
-    "undo": lambda e: e.undo(),
-    "clear_board": lambda e: e.clear_board(),
-    "set_komi": lambda e: e.set_komi(1.0),
-    "turn": lambda e: e.turn(),
-    "is_over": lambda e: e.is_over(),
-    "legal_moves": lambda e: e.legal_moves(),
-    "score": lambda e: e.score(),
-    "size": lambda e: e.size(),
-    "engine_name": lambda e: e.engine_name(),
-    "engine_version": lambda e: e.engine_version(),
-    "send_command": lambda e: e.send_command("name", []),
-}
-
-
 def test_every_method_after_quit(fake):
     engine = fake.start()
     assert engine.quit() is None
     assert fake.sent_after_start()[0] == "quit"
-    for name, call in SHUT_DOWN_CALLS.items():
+    for name, call in EVERY_METHOD_BUT_QUIT.items():
         with pytest.raises(RuntimeError, match="^GTP engine has been shut down$"):
             call(engine)
     with pytest.raises(RuntimeError, match="^Invalid player value$"):

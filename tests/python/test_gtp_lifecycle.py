@@ -8,26 +8,8 @@ import time
 
 import pytest
 
-from gtp_fakes import Fake, fake, interrupt_soon, process_resources  # noqa: F401 (a fixture)
-from quovel_go import GtpEngine, Move
-
-EVERY_METHOD_BUT_QUIT = {
-    "play": lambda e: e.play(Move.place(0, 0)),
-    "play_as": lambda e: e.play_as(1, Move.place(0, 0)),
-    "genmove": lambda e: e.genmove(),
-    "genmove_as": lambda e: e.genmove_as(1),
-    "undo": lambda e: e.undo(),
-    "clear_board": lambda e: e.clear_board(),
-    "set_komi": lambda e: e.set_komi(1.0),
-    "turn": lambda e: e.turn(),
-    "is_over": lambda e: e.is_over(),
-    "legal_moves": lambda e: e.legal_moves(),
-    "score": lambda e: e.score(),
-    "size": lambda e: e.size(),
-    "engine_name": lambda e: e.engine_name(),
-    "engine_version": lambda e: e.engine_version(),
-    "send_command": lambda e: e.send_command("name", []),
-}
+from gtp_fakes import EVERY_METHOD_BUT_QUIT, Fake, fake, interrupt_soon, process_resources  # noqa: F401
+from quovel_go import GtpEngine
 
 
 def wait_for_child(pid, limit=5.0):
