@@ -100,10 +100,24 @@ GtpResult<std::string> parse_response(std::string_view answer) {
 std::string format_komi(float komi) {
     if (std::isnan(komi)) return "NaN";
     if (std::isinf(komi)) return komi < 0 ? "-inf" : "inf";
-    // Fixed notation without a precision: the shortest digits that read back as `komi`.
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, komi, std::chars_format::fixed).ptr;
-    return std::string(buffer, end);
+    // Fixed notation would print every digit of the binary value (3e38 as 300000000549...);
+    // the shortest round-trip digits of the scientific form are laid out without the exponent.
+    char buffer[32];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, komi, std::chars_format::scientific).ptr;
+    const std::string_view text(buffer, std::size_t(end - buffer));  // "-1.2345679e+08"
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e)) {
+        if (is_digit(c)) digits += c;
+    }
+    int exponent = 0;
+    std::from_chars(buffer + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
+    const int point = exponent + 1;  // digits before the decimal point
+    const int count = int(digits.size());
+    std::string out = text[0] == '-' ? "-" : "";
+    if (point <= 0) return out + "0." + std::string(std::size_t(-point), '0') + digits;
+    if (point >= count) return out + digits + std::string(std::size_t(point - count), '0');
+    return out + digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
 }
 
 }  // namespace quovel

@@ -36,6 +36,21 @@ bool is_native_float32(PyArrayObject* array) {
     return same;
 }
 
+std::string dimensions(int count) { return std::to_string(count) + (count == 1 ? " dimension" : " dimensions"); }
+
+// "float64 with 2 dimensions". A byte order other than the machine's is named: such a
+// float32 array is refused for that alone.
+bool describe_array(PyArrayObject* array, std::string& out) {
+    PyArray_Descr* dtype = PyArray_DESCR(array);
+    Ref dtype_name = Ref::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(dtype), "name"));
+    if (!dtype_name) return false;
+    const char* name = PyUnicode_AsUTF8(dtype_name.get());
+    if (name == nullptr) return false;
+    const char* order = !PyArray_ISBYTESWAPPED(array) ? "" : dtype->byteorder == '>' ? "big-endian " : "little-endian ";
+    out = order + std::string(name) + " with " + dimensions(PyArray_NDIM(array));
+    return true;
+}
+
 void free_buffer(PyObject* capsule) { std::free(PyCapsule_GetPointer(capsule, buffer_capsule_name)); }
 
 // Large buffers ask for huge pages, as NumPy's own allocator does: the first touch of
@@ -54,12 +69,19 @@ void advise_huge_pages(void* data, std::size_t bytes) {
 bool load_float_array(PyObject* object, const char* name, std::span<int64_t> shape, std::span<ptrdiff_t> strides,
                       Ref& array, const std::byte*& data) {
     if (!numpy_loaded()) return false;
-    if (!PyArray_Check(object) || PyArray_NDIM(reinterpret_cast<PyArrayObject*>(object)) != int(shape.size()) ||
-        !is_native_float32(reinterpret_cast<PyArrayObject*>(object))) {
+    if (!PyArray_Check(object)) {
         set_not_instance_error(object, array_class_name);
         return conversion_failed(name);
     }
     auto* view = reinterpret_cast<PyArrayObject*>(object);
+    if (PyArray_NDIM(view) != int(shape.size()) || !is_native_float32(view)) {
+        std::string given;
+        if (describe_array(view, given)) {
+            const std::string detail = "float32 with " + dimensions(int(shape.size())) + " required, got " + given;
+            set_not_instance_error(object, array_class_name, detail.c_str());
+        }
+        return conversion_failed(name);
+    }
     for (std::size_t i = 0; i < shape.size(); ++i) {
         shape[i] = PyArray_DIM(view, int(i));
         strides[i] = PyArray_STRIDE(view, int(i));

@@ -39,7 +39,9 @@ struct FloatArray {
 };
 
 // False with TypeError "argument '{name}': '{}' object is not an instance of 'ndarray'"
-// when `object` is not such an array, or with the error of loading NumPy.
+// when `object` is not such an array, or with the error of loading NumPy. An ndarray of
+// another kind has what was required and given appended: " (float32 with 1 dimension
+// required, got float64 with 2 dimensions)".
 bool load_float_array(PyObject* object, const char* name, std::span<int64_t> shape, std::span<ptrdiff_t> strides,
                       Ref& array, const std::byte*& data);
 

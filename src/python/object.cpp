@@ -4,14 +4,18 @@
 
 namespace quovel::python {
 
-void set_not_instance_error(PyObject* object, const char* class_name) {
+void set_not_instance_error(PyObject* object, const char* class_name, const char* detail) {
     if (object == Py_None) {
         PyErr_Format(PyExc_TypeError, "'None' is not an instance of '%s'", class_name);
         return;
     }
     Ref type_name = Ref::steal(PyType_GetQualName(Py_TYPE(object)));
     if (!type_name) return;
-    PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", type_name.get(), class_name);
+    if (detail == nullptr) {
+        PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", type_name.get(), class_name);
+        return;
+    }
+    PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s' (%s)", type_name.get(), class_name, detail);
 }
 
 PyTypeObject* create_type(const ClassSpec& class_spec) {

@@ -70,8 +70,9 @@ void dealloc(PyObject* self) {
     Py_DECREF(type);  // instances of heap types hold their type
 }
 
-// Sets TypeError "'{}' object is not an instance of '{}'" ("'None' is not ..." for None).
-void set_not_instance_error(PyObject* object, const char* class_name);
+// Sets TypeError "'{}' object is not an instance of '{}'" ("'None' is not ..." for None),
+// followed by " ({detail})" when a detail is given for an object other than None.
+void set_not_instance_error(PyObject* object, const char* class_name, const char* detail = nullptr);
 
 template <PythonClass C>
 [[gnu::always_inline]] inline bool is_instance(PyObject* object) {

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
+#include "augment/symmetry_copy.h"
 #include "method.h"
 #include "numpy_array.h"
-#include "symmetry_copy.h"
 
 namespace quovel::python {
 namespace {

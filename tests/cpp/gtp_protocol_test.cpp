@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +20,15 @@ namespace {
 // "ok:TEXT" for a success, else the error's display text.
 std::string outcome(const GtpResult<std::string>& result) {
     return result ? "ok:" + result.value() : to_string(result.error());
+}
+
+// The count of digits from the first non-zero one to the last non-zero one.
+std::size_t significant_digits(const std::string& text) {
+    const std::size_t first = text.find_first_of("123456789");
+    const std::size_t last = text.find_last_of("123456789");
+    if (first == std::string::npos) return 0;
+    const bool point_between = text.find('.', first) < last;
+    return last - first + 1 - (point_between ? 1 : 0);
 }
 
 }  // namespace
@@ -113,9 +125,10 @@ TEST(GtpProtocol, UnsendableRequestsAreRefused) {
 }
 
 TEST(GtpProtocol, KomiText) {
+    using limits = std::numeric_limits<float>;
     struct Case {
         float komi;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {7.5f, "7.5"},
@@ -127,11 +140,37 @@ TEST(GtpProtocol, KomiText) {
         {1.0f / 3.0f, "0.33333334"},
         {1e10f, "10000000000"},
         {0.0f, "0"},
-        {std::numeric_limits<float>::quiet_NaN(), "NaN"},
-        {std::numeric_limits<float>::infinity(), "inf"},
-        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {-0.0f, "-0"},
+        {limits::quiet_NaN(), "NaN"},
+        {limits::infinity(), "inf"},
+        {-limits::infinity(), "-inf"},
+        // Large values keep only the digits that tell the float apart, then zeros.
+        {16777216.0f, "16777216"},
+        {123456789.0f, "123456790"},
+        {-123456789.0f, "-123456790"},
+        {3e38f, "300000000000000000000000000000000000000"},
+        {limits::max(), "340282350000000000000000000000000000000"},
+        {limits::denorm_min(), "0." + std::string(44, '0') + "1"},
+        {limits::min(), "0." + std::string(37, '0') + "11754944"},
     };
-    for (const Case& c : cases) EXPECT_EQ(format_komi(c.komi), c.text);
+    for (const Case& c : cases) EXPECT_EQ(format_komi(c.komi), c.text) << c.komi;
+}
+
+TEST(GtpProtocol, KomiTextReadsBackAsTheSameFloat) {
+    using limits = std::numeric_limits<float>;
+    const float values[] = {
+        16777216.0f, 16777217.0f, 16777218.0f, 33554436.0f, 33554437.0f, 1e10f, 123456789.0f, 3e38f,
+        limits::max(), limits::denorm_min(), 2 * limits::denorm_min(), limits::min(), 0.1f, 1e-10f, 1.0f / 3.0f,
+        -16777217.0f, -3e38f, -limits::max(), -limits::denorm_min(), -limits::min(),
+    };
+    for (float value : values) {
+        const std::string text = format_komi(value);
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        // Nine significant digits tell every float apart; more means digits of the binary value.
+        EXPECT_LE(significant_digits(text), 9u) << text;
+        const float back = std::strtof(text.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(value)) << text;
+    }
 }
 
 TEST(GtpProtocol, QuoteCommandPart) {

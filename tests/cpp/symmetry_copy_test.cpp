@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "python/symmetry_copy.h"
+#include "augment/symmetry_copy.h"
 
 using namespace quovel;
 

@@ -265,29 +265,56 @@ GOOD = make_batch(2, 2, 3, 3)
 
 
 NOT_ARRAY = "object is not an instance of 'ndarray'"
+NATIVE = "<" if sys.byteorder == "little" else ">"
+FOREIGN, FOREIGN_NAME = (">", "big-endian") if sys.byteorder == "little" else ("<", "little-endian")
 
 
-@pytest.mark.parametrize("changes, name, given", [
-    ({"states": GOOD[0].tolist()}, "states", "'list'"),
-    ({"states": GOOD[0].astype(np.float64)}, "states", "'ndarray'"),
-    ({"states": GOOD[0].astype(">f4")}, "states", "'ndarray'"),
-    ({"states": GOOD[0][0]}, "states", "'ndarray'"),
-    ({"global_inputs": 1.0}, "global_inputs", "'float'"),
-    ({"policies": GOOD[2].astype(np.float16)}, "policies", "'ndarray'"),
-    ({"values": GOOD[3].reshape(2, 1)}, "values", "'ndarray'"),
-    ({"opponent_policies": GOOD[4].astype(np.int32)}, "opponent_policies", "'ndarray'"),
-    ({"opponent_policy_masks": np.float32(1)}, "opponent_policy_masks", "'float32'"),
-    ({"ownership": GOOD[0]}, "ownership", "'ndarray'"),
-    ({"score_differences": GOOD[7].view(Sub).astype(np.float64)}, "score_differences", "'Sub'"),
+def kinds(required, got):
+    return f" (float32 with {required} required, got {got})"
+
+
+@pytest.mark.parametrize("changes, name, given, detail", [
+    ({"states": GOOD[0].tolist()}, "states", "'list'", ""),
+    ({"states": GOOD[0].astype(np.float64)}, "states", "'ndarray'",
+     kinds("4 dimensions", "float64 with 4 dimensions")),
+    ({"states": GOOD[0].astype(FOREIGN + "f4")}, "states", "'ndarray'",
+     kinds("4 dimensions", f"{FOREIGN_NAME} float32 with 4 dimensions")),
+    ({"states": GOOD[0][0]}, "states", "'ndarray'", kinds("4 dimensions", "float32 with 3 dimensions")),
+    ({"global_inputs": 1.0}, "global_inputs", "'float'", ""),
+    ({"global_inputs": GOOD[1].astype(np.complex64)}, "global_inputs", "'ndarray'",
+     kinds("2 dimensions", "complex64 with 2 dimensions")),
+    ({"policies": GOOD[2].astype(np.float16)}, "policies", "'ndarray'",
+     kinds("2 dimensions", "float16 with 2 dimensions")),
+    ({"values": GOOD[3].reshape(2, 1)}, "values", "'ndarray'", kinds("1 dimension", "float32 with 2 dimensions")),
+    ({"values": GOOD[3].reshape(2, 1).astype(np.float64)}, "values", "'ndarray'",
+     kinds("1 dimension", "float64 with 2 dimensions")),
+    ({"values": np.array(1.0, np.float32)}, "values", "'ndarray'", kinds("1 dimension", "float32 with 0 dimensions")),
+    ({"values": GOOD[3].astype(FOREIGN + "f8")}, "values", "'ndarray'",
+     kinds("1 dimension", f"{FOREIGN_NAME} float64 with 1 dimension")),
+    ({"opponent_policies": GOOD[4].astype(np.int32)}, "opponent_policies", "'ndarray'",
+     kinds("2 dimensions", "int32 with 2 dimensions")),
+    ({"opponent_policy_masks": np.float32(1)}, "opponent_policy_masks", "'float32'", ""),
+    ({"ownership": GOOD[0]}, "ownership", "'ndarray'", kinds("3 dimensions", "float32 with 4 dimensions")),
+    ({"ownership": GOOD[0].astype(NATIVE + "f4")}, "ownership", "'ndarray'",
+     kinds("3 dimensions", "float32 with 4 dimensions")),
+    ({"score_differences": GOOD[7].view(Sub).astype(np.float64)}, "score_differences", "'Sub'",
+     kinds("1 dimension", "float64 with 1 dimension")),
     # the first offending argument in parameter order is the one reported
-    ({"values": [1.0, 2.0], "policies": GOOD[2].astype(np.float64)}, "policies", "'ndarray'"),
+    ({"values": [1.0, 2.0], "policies": GOOD[2].astype(np.float64)}, "policies", "'ndarray'",
+     kinds("2 dimensions", "float64 with 2 dimensions")),
     ({"score_differences": [], "ownership": zeros(2, 4, 4), "global_inputs": GOOD[1][:1]},
-     "score_differences", "'list'"),
+     "score_differences", "'list'", ""),
 ])
-def test_arguments_that_are_not_float32_arrays_of_their_dimension(changes, name, given):
+def test_arguments_that_are_not_float32_arrays_of_their_dimension(changes, name, given, detail):
     with pytest.raises(TypeError) as caught:
         augment_symmetries(*replaced(GOOD, **changes))
-    assert str(caught.value) == f"argument '{name}': {given} {NOT_ARRAY}"
+    assert str(caught.value) == f"argument '{name}': {given} {NOT_ARRAY}{detail}"
+
+
+def test_float32_in_the_machine_byte_order_spelled_out_is_accepted():
+    arrays = [x.astype(NATIVE + "f4") for x in GOOD]
+    for actual, wanted in zip(augment_symmetries(*arrays), expected(*GOOD)):
+        assert_bits_equal(actual, wanted)
 
 
 def test_none_is_named_as_none():
