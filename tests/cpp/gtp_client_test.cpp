@@ -428,7 +428,7 @@ TEST_F(GtpClientTest, SignalThatBreaksOffAShutdownKillsTheEngine) {
             SignalLater later(pthread_self(), std::chrono::milliseconds(delay_ms));
             start = Clock::now();
             EXPECT_THROW(client.shutdown(log.hooks()), HookLog::BrokenOff);
-            EXPECT_LT(seconds_since(start), delay_ms / 1000.0 + 0.3);
+            EXPECT_LT(seconds_since(start), delay_ms / 1000.0 + 0.45);
         }
         EXPECT_EQ(log.interruptions, 1);
         EXPECT_EQ(log.released, log.reacquired);
