@@ -16,45 +16,19 @@ usage: python3.14 bench/bench_augment.py [--number N] [--rounds R]
 """
 
 import argparse
+import os
+import sys
 
 import numpy as np
 
 import quovel_go
 from timing import times_ns
 
+# The NumPy baseline is the tests' reference of the same augmentation.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "python"))
+from numpy_augment import numpy_augment, symmetries  # noqa: E402
+
 BATCH, PLANES, FEATURES = 256, 18, 10
-
-
-def symmetries(height, width):
-    if height == width:
-        return [(k, False) for k in range(4)] + [(k, True) for k in range(4)]
-    return [(0, False), (2, False), (0, True), (2, True)]
-
-
-def turn(x, rotations, flip):
-    return np.rot90(np.flip(x, -1) if flip else x, rotations, axes=(-2, -1))
-
-
-def turn_policy(p, height, width, rotations, flip):
-    area = height * width
-    grid = turn(p[:, :area].reshape(-1, height, width), rotations, flip).reshape(-1, area)
-    return np.concatenate([grid, p[:, area:]], axis=1)
-
-
-def numpy_augment(states, global_inputs, policies, values, opponent_policies, masks, ownership, scores):
-    height, width = states.shape[2:]
-    group = symmetries(height, width)
-    n = len(group)
-    return (
-        np.concatenate([turn(states, k, f) for k, f in group]),
-        np.concatenate([global_inputs] * n),
-        np.concatenate([turn_policy(policies, height, width, k, f) for k, f in group]),
-        np.concatenate([values] * n),
-        np.concatenate([turn_policy(opponent_policies, height, width, k, f) for k, f in group]),
-        np.concatenate([masks] * n),
-        np.concatenate([turn(ownership, k, f) for k, f in group]),
-        np.concatenate([scores] * n),
-    )
 
 
 def plain_copy(arrays, n):

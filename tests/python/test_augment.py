@@ -12,44 +12,11 @@ import numpy as np
 import pytest
 
 import quovel_go
+from numpy_augment import numpy_augment as expected
 from quovel_go import augment_symmetries
 
 NAMES = ["states", "global_inputs", "policies", "values", "opponent_policies", "opponent_policy_masks",
          "ownership", "score_differences"]
-
-
-def symmetries(height, width):
-    if height == width:
-        return [(k, False) for k in range(4)] + [(k, True) for k in range(4)]
-    return [(0, False), (2, False), (0, True), (2, True)]
-
-
-def turn(x, rotations, flip):
-    return np.rot90(np.flip(x, -1) if flip else x, rotations, axes=(-2, -1))
-
-
-def turn_policy(p, height, width, rotations, flip):
-    area = height * width
-    batch = p.shape[0]
-    grid = turn(p[:, :area].reshape(batch, height, width), rotations, flip).reshape(batch, area)
-    return np.concatenate([grid, p[:, area:]], axis=1)
-
-
-def expected(states, global_inputs, policies, values, opponent_policies, masks, ownership, scores):
-    """The augmentation written with NumPy, one block per symmetry."""
-    height, width = states.shape[2:]
-    group = symmetries(height, width)
-    n = len(group)
-    return (
-        np.concatenate([turn(states, k, f) for k, f in group]),
-        np.concatenate([global_inputs] * n),
-        np.concatenate([turn_policy(policies, height, width, k, f) for k, f in group]),
-        np.concatenate([values] * n),
-        np.concatenate([turn_policy(opponent_policies, height, width, k, f) for k, f in group]),
-        np.concatenate([masks] * n),
-        np.concatenate([turn(ownership, k, f) for k, f in group]),
-        np.concatenate([scores] * n),
-    )
 
 
 def make_batch(batch, planes, height, width, features=3, with_pass=True, seed=0, dtype=np.float32):
