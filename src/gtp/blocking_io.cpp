@@ -4,25 +4,34 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
 namespace quovel {
 namespace {
 
+// What poll() may wait until `until`, in milliseconds rounded up.
+int milliseconds_left(GtpClock::time_point until) {
+    const auto left = until - GtpClock::now();
+    if (left <= GtpClock::duration::zero()) return 0;
+    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 // 0 once `fd` is ready for `events`; DEADLINE_PASSED or the system error otherwise.
-// Without a deadline the read or write itself does the waiting.
-int wait_ready(int fd, short events, Blocking& blocking) {
-    if (!blocking.deadline()) return 0;
+int poll_until(int fd, short events, GtpClock::time_point until, Blocking& blocking) {
     for (;;) {
         pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, blocking.poll_timeout());
+        const int ready = poll(&entry, 1, milliseconds_left(until));
         if (ready > 0) return 0;
         if (ready == 0) return DEADLINE_PASSED;
         if (errno != EINTR) return errno;
         blocking.interrupted();
     }
+}
+
+// Without a deadline the read or write itself does the waiting.
+int wait_ready(int fd, short events, Blocking& blocking) {
+    return blocking.deadline() ? poll_until(fd, events, *blocking.deadline(), blocking) : 0;
 }
 
 class SigpipeBlocked {
@@ -63,13 +72,6 @@ void Blocking::interrupted() {
     reacquire();
     hooks_.interrupted(hooks_.context);
     release();
-}
-
-int Blocking::poll_timeout() const {
-    if (!deadline_) return -1;
-    const auto left = *deadline_ - GtpClock::now();
-    if (left <= GtpClock::duration::zero()) return 0;
-    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 void Blocking::release() {
@@ -121,15 +123,7 @@ void sleep_for(GtpClock::duration pause, Blocking& blocking) {
 }
 
 bool wait_readable(int fd, GtpClock::duration timeout, Blocking& blocking) {
-    const auto until = GtpClock::now() + timeout;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - GtpClock::now());
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = poll(&entry, 1, int(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-        blocking.interrupted();
-    }
+    return poll_until(fd, POLLIN, GtpClock::now() + timeout, blocking) == 0;
 }
 
 }  // namespace quovel

@@ -30,9 +30,6 @@ public:
     // A signal interrupted a read or a write; the hooks may throw to break it off.
     void interrupted();
 
-    // What poll() may wait, in milliseconds rounded up: -1 without a deadline.
-    int poll_timeout() const;
-
 private:
     void release();
     void reacquire();
