@@ -130,7 +130,7 @@ bool utf8_of(PyObject* text, std::string& out) {
 
 bool load_string(PyObject* object, const char* name, std::string& out) {
     if (!PyUnicode_Check(object)) {
-        set_not_instance_error(object, "str");
+        set_not_instance_or_none_error(object, "str");
         return conversion_failed(name);
     }
     if (!utf8_of(object, out)) return conversion_failed(name);

@@ -169,7 +169,7 @@ struct Arg<const C&> {
     const C* value = nullptr;
     bool load(PyObject* object, const char* name) {
         if (!is_instance<C>(object)) {
-            set_not_instance_error(object, C::class_name);
+            set_not_instance_or_none_error(object, C::class_name);
             return conversion_failed(name);
         }
         Object<C>* target = as_object<C>(object);

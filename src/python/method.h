@@ -162,7 +162,7 @@ PyObject* invoke_static(PyObject* const* bound) {
 template <typename C>
 [[gnu::always_inline]] inline Object<C>* receiver(PyObject* self) {
     if (!is_instance<C>(self)) [[unlikely]] {
-        if (!PyErr_Occurred()) set_not_instance_error(self, C::class_name);
+        if (!PyErr_Occurred()) set_not_instance_or_none_error(self, C::class_name);
         return nullptr;
     }
     return as_object<C>(self);

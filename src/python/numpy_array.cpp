@@ -70,7 +70,7 @@ bool load_float_array(PyObject* object, const char* name, std::span<int64_t> sha
                       Ref& array, const std::byte*& data) {
     if (!numpy_loaded()) return false;
     if (!PyArray_Check(object)) {
-        set_not_instance_error(object, array_class_name);
+        set_not_instance_or_none_error(object, array_class_name);
         return conversion_failed(name);
     }
     auto* view = reinterpret_cast<PyArrayObject*>(object);

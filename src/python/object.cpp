@@ -5,10 +5,6 @@
 namespace quovel::python {
 
 void set_not_instance_error(PyObject* object, const char* class_name, const char* detail) {
-    if (object == Py_None) {
-        PyErr_Format(PyExc_TypeError, "'None' is not an instance of '%s'", class_name);
-        return;
-    }
     Ref type_name = Ref::steal(PyType_GetQualName(Py_TYPE(object)));
     if (!type_name) return;
     if (detail == nullptr) {
@@ -16,6 +12,14 @@ void set_not_instance_error(PyObject* object, const char* class_name, const char
         return;
     }
     PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s' (%s)", type_name.get(), class_name, detail);
+}
+
+void set_not_instance_or_none_error(PyObject* object, const char* class_name) {
+    if (object == Py_None) {
+        PyErr_Format(PyExc_TypeError, "'None' is not an instance of '%s'", class_name);
+        return;
+    }
+    set_not_instance_error(object, class_name);
 }
 
 PyTypeObject* create_type(const ClassSpec& class_spec) {

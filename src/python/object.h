@@ -70,9 +70,13 @@ void dealloc(PyObject* self) {
     Py_DECREF(type);  // instances of heap types hold their type
 }
 
-// Sets TypeError "'{}' object is not an instance of '{}'" ("'None' is not ..." for None),
-// followed by " ({detail})" when a detail is given for an object other than None.
+// Sets TypeError "'{}' object is not an instance of '{}'" with the object's type name,
+// None's included, followed by " ({detail})" when a detail is given.
 void set_not_instance_error(PyObject* object, const char* class_name, const char* detail = nullptr);
+
+// The same without a detail, but "'None' is not an instance of '{}'" for None: the
+// text of receivers, module-class arguments, str arguments and arrays.
+void set_not_instance_or_none_error(PyObject* object, const char* class_name);
 
 template <PythonClass C>
 [[gnu::always_inline]] inline bool is_instance(PyObject* object) {

@@ -418,7 +418,7 @@ def test_internal_error_while_testing_for_numpy_bool_is_passed_on(internal_error
 @needs_game
 @pytest.mark.parametrize("superko, message", [
     (1, "argument 'superko': 'int' object is not an instance of 'bool'"),
-    (None, "argument 'superko': 'None' is not an instance of 'bool'"),
+    (None, "argument 'superko': 'NoneType' object is not an instance of 'bool'"),
     (numpy.int64(1), "argument 'superko': 'int64' object is not an instance of 'bool'"),
     (numpy_named("bool_")(),
      "argument 'superko': object of type '<class 'numpy.bool_'>' does not define a '__bool__' conversion"),

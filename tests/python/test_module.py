@@ -79,10 +79,11 @@ def test_all_of_a_list_subclass_is_used():
     assert module.__all__ == quovel_go.__all__
 
 
-def test_all_that_is_not_a_list_aborts_the_start_up():
+@pytest.mark.parametrize("all_names, type_name", [(("Board",), "tuple"), (None, "NoneType")])
+def test_all_that_is_not_a_list_aborts_the_start_up(all_names, type_name):
     module_spec, module = fresh_module()
-    module.__all__ = ("Board",)
-    with pytest.raises(TypeError, match=r"^'tuple' object is not an instance of 'list'$"):
+    module.__all__ = all_names
+    with pytest.raises(TypeError, match=rf"^'{type_name}' object is not an instance of 'list'$"):
         module_spec.loader.exec_module(module)
     assert not hasattr(module, "Board")
 
