@@ -25,6 +25,10 @@ namespace {
 
 const std::vector<std::string> gnugo_args = {"--mode", "gtp"};
 
+// The module's waits check for signals, so the client is timed on that path.
+void no_signal(void*) {}
+constexpr WaitHooks checking_signals{nullptr, nullptr, nullptr, no_signal};
+
 // GNU Go on two plain pipes: the request written with one write, the answer read
 // until its closing blank line.
 class BarePipe {
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
         Clock::duration client_time{}, bare_time{};
         for (int i = 0; i < per_round; ++i) {
             auto start = Clock::now();
-            if (!client.send_command("name", {})) std::abort();
+            if (!client.send_command("name", {}, checking_signals)) std::abort();
             const auto middle = Clock::now();
             bare.round_trip(std::to_string(bare_id++) + " name\n");
             client_time += middle - start;
@@ -115,6 +119,6 @@ int main(int argc, char** argv) {
     std::printf("GTP round trip (name) to GNU Go, median of %d rounds of %d:\n", rounds, per_round);
     std::printf("  client     %7.2f us\n", client_median);
     std::printf("  bare pipe  %7.2f us\n", bare_median);
-    std::printf("  ratio      %7.2fx (goal at most 1.2x)\n", client_median / bare_median);
+    std::printf("  ratio      %7.2fx (goal at most 1.1x)\n", client_median / bare_median);
     return 0;
 }

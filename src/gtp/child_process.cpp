@@ -37,6 +37,13 @@ bool lift_above_standard(UniqueFd& fd) {
     return true;
 }
 
+// A pipe end is a file description of its own: this end can stop blocking while the
+// child's end of the same pipe still blocks.
+bool make_nonblocking(const UniqueFd& fd) {
+    const int flags = fcntl(fd.get(), F_GETFL);
+    return flags >= 0 && fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 std::optional<int> make_pipe(Pipe& out) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -73,6 +80,9 @@ GtpResult<SpawnedProcess> spawn_process(const std::string& program, const std::v
     Pipe in, out, err;
     for (Pipe* pipe : {&in, &out, &err}) {
         if (auto error = make_pipe(*pipe)) return GtpError{GtpError::Io{IoError::from_errno(*error)}};
+    }
+    if (!make_nonblocking(in.write) || !make_nonblocking(out.read)) {
+        return GtpError{GtpError::Io{IoError::from_errno(errno)}};
     }
 
     SpawnSetup setup;

@@ -27,7 +27,8 @@ public:
     // Asks without blocking; `error` gets the system error of a failed query.
     Exit poll(int& error);
     // True once the process has ended, or its status cannot be had, before `until`.
-    // Interruptions are reported to `blocking`, which may break the wait off.
+    // Interruptions and due signal checks are reported to `blocking`, which may break
+    // the wait off.
     bool wait_until(GtpClock::time_point until, Blocking& blocking);
     // Sends signal `number` to a process that has not been reaped.
     void signal(int number);
@@ -47,8 +48,10 @@ struct SpawnedProcess {
 };
 
 // Starts `program` with `args` (argv[0] is the program text) without a shell. Every
-// pipe end is close-on-exec in this process; the child gets SIGPIPE at its default
-// action and its three pipes as descriptors 0 to 2, with no other descriptor open.
+// pipe end is close-on-exec in this process, and this process's ends of standard input
+// and output are non-blocking (the client waits in poll). The child gets blocking
+// pipes, SIGPIPE at its default action and its three pipes as descriptors 0 to 2,
+// with no other descriptor open.
 GtpResult<SpawnedProcess> spawn_process(const std::string& program, const std::vector<std::string>& args);
 
 // "exit status: 3", "signal: 9 (SIGKILL)", "signal: 11 (SIGSEGV) (core dumped)".

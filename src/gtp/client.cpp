@@ -202,7 +202,7 @@ struct GtpClient::State {
         shut_down = true;
         if (!in_owner_process()) return abandon();
         WaitHooks quiet = hooks;
-        quiet.interrupted = nullptr;  // nothing is left to break off
+        quiet.check_signals = nullptr;  // nothing is left to break off
         Blocking blocking(quiet, std::nullopt);
         child.signal(SIGKILL);
         child.reap();

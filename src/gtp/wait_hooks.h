@@ -11,10 +11,12 @@ struct WaitHooks {
     // exit) and, paired with it, `reacquire` runs after the thread wakes.
     void (*release)(void* context) = nullptr;
     void (*reacquire)(void* context) = nullptr;
-    // Runs, between `reacquire` and the next `release`, after a signal interrupted a
-    // read or a write of a command. It throws to break the command off (the client is
-    // then out of step); when it returns, the wait goes on.
-    void (*interrupted)(void* context) = nullptr;
+    // Runs, between `reacquire` and the next `release`, wherever a signal may be
+    // pending: after a signal interrupted a wait, and every SIGNAL_CHECK_INTERVAL or
+    // so while a wait blocks or its reads and writes keep making progress. It throws
+    // to break the wait off (a command's client is then out of step); when it
+    // returns, the wait goes on.
+    void (*check_signals)(void* context) = nullptr;
 };
 
 // Hooks that do nothing: the wait blocks the thread and signals are only retried.

@@ -280,13 +280,18 @@ TEST_F(GtpClientTest, IdsCountFromOne) {
 
 namespace {
 
-void ignore_signal(int) {}
+// Set by the handler of SIGUSR1, as an interpreter's handler notes a signal for later.
+volatile sig_atomic_t signal_arrived = 0;
 
-// Counts the hooks' calls; its `interrupted` throws once `breaks` says so.
+void note_signal(int) { signal_arrived = 1; }
+
+// Counts the hooks' calls; its signal check takes a noted signal and throws for it once
+// `breaks` says so.
 struct HookLog {
     int released = 0;
     int reacquired = 0;
-    int interruptions = 0;
+    int checks = 0;
+    int signals_seen = 0;
     bool breaks = false;
 
     struct BrokenOff {};
@@ -296,20 +301,24 @@ struct HookLog {
                 [](void* c) { ++static_cast<HookLog*>(c)->reacquired; },
                 [](void* c) {
                     auto* log = static_cast<HookLog*>(c);
-                    EXPECT_EQ(log->released, log->reacquired) << "interrupted runs with the lock taken back";
-                    ++log->interruptions;
+                    EXPECT_EQ(log->released, log->reacquired) << "the check runs with the lock taken back";
+                    ++log->checks;
+                    if (!signal_arrived) return;
+                    signal_arrived = 0;
+                    ++log->signals_seen;
                     if (log->breaks) throw BrokenOff{};
                 }};
     }
 };
 
-// Sends SIGUSR1 to `target` after `delay`, with a handler that lets system calls fail
-// with EINTR.
+// Sends SIGUSR1 to `target` after `delay`, with a handler that notes it and lets system
+// calls fail with EINTR.
 class SignalLater {
 public:
     SignalLater(pthread_t target, std::chrono::milliseconds delay) {
         struct sigaction action {};
-        action.sa_handler = ignore_signal;
+        action.sa_handler = note_signal;
+        signal_arrived = 0;
         sigaction(SIGUSR1, &action, &previous_);
         thread_ = std::thread([=] {
             std::this_thread::sleep_for(delay);
@@ -336,7 +345,7 @@ TEST_F(GtpClientTest, SignalBreaksOffAWait) {
         SignalLater later(pthread_self(), std::chrono::milliseconds(100));
         EXPECT_THROW((void)client.send_command("genmove", {"black"}, log.hooks()), HookLog::BrokenOff);
     }
-    EXPECT_EQ(log.interruptions, 1);
+    EXPECT_EQ(log.signals_seen, 1);
     EXPECT_EQ(log.released, log.reacquired);
     EXPECT_TRUE(client.out_of_step());
     EXPECT_EQ(outcome(client.send_command("name", {})),
@@ -350,10 +359,59 @@ TEST_F(GtpClientTest, SignalThatDoesNotBreakOffIsWaitedThrough) {
         SignalLater later(pthread_self(), std::chrono::milliseconds(100));
         EXPECT_EQ(outcome(client.send_command("genmove", {"black"}, log.hooks())), "ok:late");
     }
-    EXPECT_EQ(log.interruptions, 1);
-    EXPECT_EQ(log.released, 2);
-    EXPECT_EQ(log.reacquired, 2);
+    EXPECT_EQ(log.signals_seen, 1);
+    EXPECT_EQ(log.released, log.checks + 1);
+    EXPECT_EQ(log.reacquired, log.released);
     EXPECT_FALSE(client.out_of_step());
+}
+
+TEST_F(GtpClientTest, SignalIsNoticedWhateverTheEngineDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        std::string argument;
+        std::optional<std::chrono::milliseconds> signal_after;  // none: noted before the call
+    };
+    const std::string long_argument(std::size_t(1) << 20, 'a');
+    const Case cases[] = {
+        {"never answers", {"read", "hang"}, "a", std::chrono::milliseconds(300)},
+        {"reads nothing of a long request", {"hang"}, long_argument, std::chrono::milliseconds(300)},
+        {"writes blank lines before its answer", {"read", "babble=20000", "out==1 late\n\n"}, "a",
+         std::chrono::milliseconds(300)},
+        // No interruption will come: the signal landed before the wait blocked.
+        {"signal noted just before the wait", {"read", "hang"}, "a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GtpClient client = start_fake(c.script);
+        HookLog log;
+        log.breaks = true;
+        double noticed_after = 0;
+        {
+            std::optional<SignalLater> later;
+            if (c.signal_after) {
+                later.emplace(pthread_self(), *c.signal_after);
+            } else {
+                signal_arrived = 1;
+            }
+            const auto start = Clock::now();
+            EXPECT_THROW((void)client.send_command("x", {c.argument}, log.hooks()), HookLog::BrokenOff);
+            noticed_after = seconds_since(start) - (c.signal_after ? c.signal_after->count() / 1000.0 : 0);
+        }
+        EXPECT_LT(noticed_after, 0.25);
+        EXPECT_EQ(log.signals_seen, 1);
+        EXPECT_EQ(log.released, log.reacquired);
+        EXPECT_TRUE(client.out_of_step());
+        client.shutdown();
+    }
+}
+
+TEST_F(GtpClientTest, IdleWaitWakesOnlyAFewTimesASecond) {
+    GtpClient client = start_fake({"read", "sleep=1000", "out==1 late\n\n"});
+    HookLog log;
+    EXPECT_EQ(outcome(client.send_command("genmove", {"black"}, log.hooks())), "ok:late");
+    EXPECT_GE(log.checks, 4);
+    EXPECT_LE(log.checks, 8);
 }
 
 TEST_F(GtpClientTest, ShutdownIsBounded) {
@@ -430,7 +488,7 @@ TEST_F(GtpClientTest, SignalThatBreaksOffAShutdownKillsTheEngine) {
             EXPECT_THROW(client.shutdown(log.hooks()), HookLog::BrokenOff);
             EXPECT_LT(seconds_since(start), delay_ms / 1000.0 + 0.45);
         }
-        EXPECT_EQ(log.interruptions, 1);
+        EXPECT_EQ(log.signals_seen, 1);
         EXPECT_EQ(log.released, log.reacquired);
         siginfo_t info{};
         EXPECT_EQ(waitid(P_PID, id_t(client.pid()), &info, WEXITED | WNOHANG), -1) << "the engine is reaped";

@@ -9,6 +9,7 @@
 //   closeout       close standard output
 //   ignore=N       ignore signal N
 //   sleep=MS       sleep
+//   babble=MS      write blank lines to standard output for MS
 //   hang           wait for ever
 //   grandchild=MS  leave a process behind that holds standard error for MS
 //   report         answer "=1 {SIGPIPE at its default action: default, or ignored} {open descriptors above 2}"
@@ -17,6 +18,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +77,13 @@ void repeat(int fd, std::string_view count_and_text) {
     std::string all;
     for (long i = 0; i < count; ++i) all += text;
     write_all(fd, all);
+}
+
+void babble(std::string_view milliseconds) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::atoi(std::string(milliseconds).c_str()));
+    const std::string lines(256, '\n');
+    while (std::chrono::steady_clock::now() < until) write_all(1, lines);
 }
 
 void report() {
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
             signal(std::atoi(std::string(value).c_str()), SIG_IGN);
         } else if (name == "sleep") {
             usleep(useconds_t(std::atoi(std::string(value).c_str())) * 1000);
+        } else if (name == "babble") {
+            babble(value);
         } else if (name == "hang") {
             for (;;) pause();
         } else if (name == "grandchild") {

@@ -7,6 +7,8 @@ per line, before it is answered. SCRIPT is a JSON object mapping a command name 
 replies it gets in turn:
     "=text" / "?text"   a success or failure answer carrying the request's id
     "hang"              never answer (the engine keeps running)
+    "pause N"           answer with an empty success, then read nothing for N seconds
+    "babble N"          write blank lines for N seconds, then answer with an empty success
     "exit N"            end at once with exit code N
     "stderr TEXT"       write TEXT to standard error, then answer with an empty success
     "fds"               answer with the descriptors the engine was started with
@@ -45,6 +47,15 @@ def main():
             if reply == "hang":
                 while True:
                     time.sleep(60)
+            pause = 0.0
+            if reply.startswith("pause "):
+                pause, reply = float(reply.split()[1]), "="
+            if reply.startswith("babble "):
+                babble_until = time.monotonic() + float(reply.split()[1])
+                while time.monotonic() < babble_until:
+                    sys.stdout.write("\n" * 4096)
+                    sys.stdout.flush()
+                reply = "="
             if reply.startswith("exit "):
                 sys.exit(int(reply.split()[1]))
             if reply.startswith("stderr "):
@@ -55,6 +66,7 @@ def main():
                 reply = "=" + " ".join(map(str, started_with))
             sys.stdout.write(f"{reply[0]}{request_id} {reply[1:]}\n\n")
             sys.stdout.flush()
+            time.sleep(pause)
             if name == "quit":
                 return
     while stubborn:

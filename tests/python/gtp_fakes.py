@@ -1,9 +1,11 @@
-"""Scripted engines (fake_gtp.py) for the GtpEngine tests, and what a test leaves behind."""
+"""Scripted engines (fake_gtp.py) for the GtpEngine tests, what a test leaves behind, and
+whether other threads ran meanwhile."""
 import json
 import os
 import signal
 import sys
 import threading
+import time
 
 import pytest
 
@@ -87,3 +89,25 @@ def child_processes():
 def process_resources():
     """This process's children, threads and open descriptors."""
     return child_processes(), len(os.listdir("/proc/self/task")), len(os.listdir("/proc/self/fd"))
+
+
+def ticking():
+    """A thread that notes the time every 20 ms until the returned function stops it
+    and answers the longest gap between two notes."""
+    stamps = [time.monotonic()]
+    done = threading.Event()
+
+    def tick():
+        while not done.is_set():
+            time.sleep(0.02)
+            stamps.append(time.monotonic())
+
+    thread = threading.Thread(target=tick)
+    thread.start()
+
+    def stop():
+        done.set()
+        thread.join()
+        return max(b - a for a, b in zip(stamps, stamps[1:]))
+
+    return stop

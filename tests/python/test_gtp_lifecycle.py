@@ -3,12 +3,12 @@ parent's engine, and an interrupted quit or start-up ends the engine at once."""
 import os
 import subprocess
 import sys
-import threading
 import time
 
 import pytest
 
-from gtp_fakes import EVERY_METHOD_BUT_QUIT, Fake, fake, interrupt_soon, process_resources  # noqa: F401
+from gtp_fakes import (EVERY_METHOD_BUT_QUIT, Fake, fake, interrupt_soon,  # noqa: F401 (a fixture)
+                       process_resources, ticking)
 from quovel_go import GtpEngine
 
 
@@ -91,28 +91,6 @@ except RuntimeError as error:
     took, report = done.stdout.split("\n", 1)
     assert float(took) < 1.0
     assert report == "stderr:\nlate words\n"
-
-
-def ticking():
-    """A thread that notes the time every 20 ms until the returned function stops it
-    and answers the longest gap between two notes."""
-    stamps = [time.monotonic()]
-    done = threading.Event()
-
-    def tick():
-        while not done.is_set():
-            time.sleep(0.02)
-            stamps.append(time.monotonic())
-
-    thread = threading.Thread(target=tick)
-    thread.start()
-
-    def stop():
-        done.set()
-        thread.join()
-        return max(b - a for a, b in zip(stamps, stamps[1:]))
-
-    return stop
 
 
 STUBBORN = {"stubborn": True}  # ignores SIGTERM and the end of its input
