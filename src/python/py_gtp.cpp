@@ -142,7 +142,6 @@ void quit(PyGtpEngine& self) {
     engine->quit(wait.hooks());
 }
 
-
 constexpr Params<4> new_params{"GtpEngine.__new__()", {"program", "args", "size", "komi"}, 1};
 constexpr Params<1> play_params{"GtpEngine.play()", {"m"}};
 constexpr Params<2> play_as_params{"GtpEngine.play_as()", {"player", "m"}};
